@@ -1,0 +1,94 @@
+#include "driver/out_stream.h"
+
+#include <cstdarg>
+#include <vector>
+
+namespace kestrix {
+
+namespace {
+constexpr std::size_t flush_threshold = 1 << 16;
+}
+
+void OutStream::write(std::string_view bytes) {
+    text.append(bytes);
+    if (file && text.size() >= flush_threshold) flush();
+}
+
+void OutStream::put(char c) {
+    text.push_back(c);
+    if (file && text.size() >= flush_threshold) flush();
+}
+
+void OutStream::format(const char* fmt, ...) {
+    char local[512];
+    va_list args;
+    va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
+    int needed = std::vsnprintf(local, sizeof local, fmt, args);
+    va_end(args);
+    if (needed < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<std::size_t>(needed) < sizeof local) {
+        va_end(again);
+        write(std::string_view(local, static_cast<std::size_t>(needed)));
+        return;
+    }
+    std::vector<char> big(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(big.data(), big.size(), fmt, again);
+    va_end(again);
+    write(std::string_view(big.data(), static_cast<std::size_t>(needed)));
+}
+
+void OutStream::flush() {
+    if (!file) return;
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), file);
+    text.clear();
+    std::fflush(file);
+}
+
+void OutStream::close() {
+    if (!file) return;
+    flush();
+    if (owns_file) std::fclose(file);
+    file = nullptr;
+    owns_file = false;
+}
+
+bool open_text_file(OutStream& out, const std::string& name) {
+    out.close();
+    out.text.clear();
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return false;
+    out.file = f;
+    out.owns_file = true;
+    return true;
+}
+
+void append_hex(std::string& out, std::uint64_t value, int digits) {
+    static const char hex[] = "0123456789ABCDEF";
+    char buffer[17];
+    int n = 0;
+    do {
+        buffer[n++] = hex[value & 0xF];
+        value >>= 4;
+    } while (value != 0 && n < 16);
+    while (n < digits && n < 16) buffer[n++] = '0';
+    while (n > 0) out.push_back(buffer[--n]);
+}
+
+void append_decimal(std::string& out, std::int64_t value) {
+    char buffer[24];
+    int n = 0;
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        buffer[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) buffer[n++] = '-';
+    while (n > 0) out.push_back(buffer[--n]);
+}
+
+}  // namespace kestrix

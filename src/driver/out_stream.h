@@ -1,0 +1,41 @@
+// Buffered text output for the console and the two output files. Writes
+// collect in memory and go to the stream in large blocks; a stream without
+// a file keeps everything it was given (tests read it back from `text`).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kestrix {
+
+struct OutStream {
+    std::FILE* file = nullptr;  // null: text is kept in `text`
+    bool owns_file = false;     // close the file in close()
+    std::string text;           // pending bytes, or everything when file is null
+
+    OutStream() = default;
+    OutStream(const OutStream&) = delete;
+    OutStream& operator=(const OutStream&) = delete;
+    ~OutStream() { close(); }
+
+    void write(std::string_view bytes);
+    void put(char c);
+    // printf-style formatting for the fixed texts of the formats; the format
+    // is always a literal of this program, never a text from the input.
+    void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void flush();
+    void close();
+};
+
+// Creates (or replaces) a file for writing in text mode. False when the file
+// cannot be created.
+bool open_text_file(OutStream& out, const std::string& name);
+
+// Appends `value` as upper-case hexadecimal with at least `digits` digits.
+void append_hex(std::string& out, std::uint64_t value, int digits);
+// Appends `value` in decimal.
+void append_decimal(std::string& out, std::int64_t value);
+
+}  // namespace kestrix

@@ -1,0 +1,26 @@
+// The state that one conversion shares across readers: the trace switch, the
+// two counters of the completion report, and the console. Each conversion
+// starts from a fresh RunState.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/out_stream.h"
+
+namespace kestrix {
+
+// debug_level value that switches trace output on ("-d").
+constexpr std::uint16_t trace_on = 65535;
+
+struct RunState {
+    std::uint16_t debug_level = 0;
+    std::uint32_t symbol_count = 0;
+    std::uint32_t line_count = 0;
+    OutStream* console = nullptr;  // standard output, or a capture in tests
+
+    bool tracing() const { return debug_level == trace_on; }
+    void count_symbol() { ++symbol_count; }
+    void count_line() { ++line_count; }
+};
+
+}  // namespace kestrix

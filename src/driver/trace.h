@@ -1,0 +1,41 @@
+// Trace output and the hexadecimal rendering of raw fields. Trace texts go to
+// the output file being written (when one is given) and to the console, and
+// only while tracing is on. Texts are written byte for byte, never used as
+// format strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/byte_cursor.h"
+#include "driver/out_stream.h"
+#include "driver/run_state.h"
+
+namespace kestrix {
+
+// Writes `text` to `file` (may be null) and the console when tracing is on.
+void trace_line(RunState& run, OutStream* file, std::string_view text);
+
+// One output-file line whose trace form differs from its plain form: at
+// level 65535 "/" + text goes to the file and the console, otherwise the text
+// goes to the file alone.
+void emit_line(RunState& run, OutStream& file, std::string_view text, std::uint16_t level);
+
+// Renders `count` big-endian values of `width` bytes (1, 2 or 4) from the
+// cursor as "0x" + two digits per byte + a blank each. Other widths render
+// nothing and do not move the cursor. Rendering stops at the cursor's end
+// (the cursor is then failed).
+void render_fields(std::string& dest, ByteCursor& data, std::size_t count, unsigned width);
+
+// A labelled trace row: the label padded or cut to 20 columns, then the
+// rendered values and "\n", handed to trace_line. The values are read (and
+// the cursor advanced) whether or not tracing is on.
+void trace_fields(RunState& run, OutStream* file, std::string_view label, ByteCursor& data, std::size_t count,
+                  unsigned width);
+
+// Appends two upper-case hexadecimal digits per byte for `count` bytes
+// (count taken as 0 to 255), without separators.
+void render_hex_bytes(std::string& dest, ByteCursor& data, std::uint8_t count);
+
+}  // namespace kestrix

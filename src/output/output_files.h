@@ -1,0 +1,40 @@
+// The two output files of a conversion and the texts of their line kinds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/out_stream.h"
+
+namespace kestrix {
+
+// First line of both files in the ELF/IEEE-695 flavour.
+inline constexpr char header_line[] = "/Vorna(ELForIEEE695)-Symbole-Converter\n";
+
+struct OutputFiles {
+    OutStream line_file;
+    OutStream symbol_file;
+};
+
+// Creates the line file and then the symbol file (text mode, replacing what
+// was there), each headed with the header line when `with_header` is set.
+// False when either cannot be created; a line file already created stays on
+// disk, closed.
+bool open_output_files(OutputFiles& files, const std::string& line_file_name, const std::string& symbol_file_name,
+                       bool with_header);
+void close_output_files(OutputFiles& files);
+
+// SYSROF flavour: "****  %s\n" and "0x%08lX % 5lu\n".
+void write_sysrof_file_line(OutStream& out, std::string_view file_name);
+void write_sysrof_line_record(OutStream& out, std::uint32_t address, std::uint32_t line);
+
+// ELF/IEEE-695 flavour: "+****  %s\n" and "+0x%08lX % 5lu\n".
+void write_file_line(OutStream& out, std::string_view file_name);
+void write_line_record(OutStream& out, std::uint32_t address, std::uint32_t line);
+
+// SYSROF symbol line up to its tag: "0x%08.8lX % -65s %s"; the caller writes
+// the ending (a "\n", or a blank and then "\n" or the array bounds).
+void write_symbol_line_start(OutStream& out, std::uint32_t address, std::string_view name, std::string_view tag);
+
+}  // namespace kestrix

@@ -1,0 +1,107 @@
+// The struct symbol table: one symbol of the converted program with an
+// entry for every structure or union member its type reaches, written to the
+// symbol file as struct records.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/out_stream.h"
+#include "driver/run_state.h"
+
+namespace kestrix {
+
+// Symbol classes (`ident`).
+enum : std::uint32_t {
+    LABEL = 1,
+    VARIABLE = 2,
+    MEMBER = 4,
+    PROGRAM = 8,
+    S_PROGRAM = 16,
+    LOCAL_S = 32,
+    LOCAL_R = 64,
+    LOCAL_F = 128,
+    UNIT = 256,
+    NON = 512,
+};
+
+// Type-kind flag bits (`kind`); none set means SIMPLE.
+enum : std::uint32_t {
+    ARRAY = 1,
+    POINTER = 2,
+    STRUCT = 4,
+    BIT = 8,
+};
+
+// Texts of an entry hold at most this many characters.
+constexpr std::size_t entry_text_limit = 1024;
+constexpr int floc_rows = 48;
+
+struct struct_symbol_entry {
+    std::int32_t nest = 0;
+    std::size_t die_pos = 0;  // ELF: where the member's entry begins; 0 when none
+    std::string name;         // empty: the entry is not written
+    std::string typen;        // empty stands for void
+    std::uint32_t ident = 0;
+    std::uint32_t kind = 0;
+    std::array<std::int32_t, 7> ele{};  // ele[0] dimensions recorded, ele[1..6] element counts
+    std::uint32_t external = 0;
+    std::uint8_t has_location = 0;  // 255 once a location was stored
+    std::uint32_t location = 0;
+    std::uint32_t fstart = 0;
+    std::uint32_t fend = 0;
+    std::int32_t one_byte = 0;
+    std::int32_t total_byte = 0;
+    std::int32_t struct_len = 0;
+    std::uint32_t bit_off = 0;
+    std::uint32_t bit_size = 0;
+    std::string regn;
+    std::uint32_t regcode = 0;
+    std::int32_t regop1 = 0;
+    std::int32_t regop2 = 0;
+    // Location list: floc[column][row], columns begin, end, code, operand.
+    std::array<std::array<std::uint32_t, floc_rows>, 4> floc{};
+};
+
+// Stores `text` into an entry text, cut to the entry's capacity.
+void set_entry_text(std::string& field, std::string_view text);
+
+// Resets an entry to all zero and empty texts, keeping its string capacity.
+void clear_entry(struct_symbol_entry& entry);
+
+// The ELF reader's table: 256 fixed entries. Clearing costs in proportion to
+// the entries touched since the last clear (`touched` is one past the
+// highest index handed out by entry_at()).
+constexpr int struct_table_size = 256;
+
+struct StructTable {
+    std::vector<struct_symbol_entry> entries = std::vector<struct_symbol_entry>(struct_table_size);
+    int touched = 0;
+};
+
+// Entry `index` (0 to 255), marking it in use for the next clear.
+struct_symbol_entry& entry_at(StructTable& table, int index);
+// Zeroes every entry in use (all others are already zero).
+void clear_struct_entries(StructTable& table);
+// `last_entry` + 1, held at 255 with the overflow message on the console.
+int next_struct_entry(RunState& run, int last_entry);
+// True when one of the entries 0 to `last` began at `position`.
+bool entry_listed(const StructTable& table, int last, std::size_t position);
+
+// ELF dump: entries 0 to 255 as struct records, straight into the symbol
+// file; empty names and location-less heads of MEMBER runs are passed over.
+void dump_struct_table(StructTable& table, OutStream& symbol_file);
+
+// IEEE-695 dump: entries 0 to the last in use; only empty names are passed
+// over; each line goes through emit_line at `level`; at most one floc row.
+void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
+                            std::uint16_t level);
+
+// Replaces a long type name by its short form ("unsigned char" -> "Uchar").
+void normalise_type_name(std::string& typen);
+
+}  // namespace kestrix

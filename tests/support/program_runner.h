@@ -1,0 +1,51 @@
+// Runs the built kestrix executable in a scratch directory and compares what
+// it wrote with the golden files under tests/golden/<case>/.
+//
+// Environment:
+//   KESTRIX_EXE          command that starts the program (default: the built
+//                        executable), e.g. "wine64 /path/kestrix.exe"
+//   KESTRIX_PROGRAM_ECHO what the program echoes as its own path (default:
+//                        the KESTRIX_EXE command's last word)
+//   KESTRIX_CRLF=1       expect "\r\n" line ends in files and on the console
+//   KESTRIX_UPDATE_GOLDEN=1  write the golden files from this run instead of
+//                        comparing (review every byte before committing)
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrix::testing {
+
+// A fresh directory under the system's temporary folder, removed with its
+// contents at the end of the scope.
+struct ScratchDir {
+    std::string path;
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::optional<std::string> read_file(const std::string& path);
+
+struct ProgramResult {
+    int status = 0;       // exit status as the shell sees it (-1 is 255)
+    std::string console;  // standard output
+};
+
+// Runs the program with `args` (not including the program path) in `dir`.
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args);
+
+// The program path that the program echoes after "usage: ".
+std::string program_echo();
+
+// Compares the run and the named output files (paths relative to `dir`) with
+// tests/golden/<golden_case>/: "console.txt" (with @PROGRAM@ standing for
+// the program path), "status.txt" and one file per output file name.
+void expect_golden(const std::string& golden_case, const std::string& dir, const ProgramResult& result,
+                   const std::vector<std::string>& output_files);
+
+}  // namespace kestrix::testing
