@@ -1,0 +1,20 @@
+#include "elf/elf_state.h"
+
+namespace kestrix {
+
+ByteCursor section_cursor(const ElfState& elf, std::uint16_t index) {
+    if (index >= elf.section_table.size()) {
+        ByteCursor none = cursor_over(elf.input, elf.input.size, 0);
+        none.fail();
+        return none;
+    }
+    const section_header& sh = elf.section_table[index];
+    if (sh.sh_offset > elf.input.size) {
+        ByteCursor none = cursor_over(elf.input, elf.input.size, 0);
+        none.fail();
+        return none;
+    }
+    return cursor_over(elf.input, sh.sh_offset, sh.sh_size);
+}
+
+}  // namespace kestrix

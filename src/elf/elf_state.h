@@ -1,0 +1,54 @@
+// State of one ELF conversion shared by its passes: the ELF header, the
+// section headers and the four debugging sections that the later passes
+// read. Starts fresh for every conversion.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "driver/byte_cursor.h"
+#include "driver/run_state.h"
+#include "output/output_files.h"
+
+namespace kestrix {
+
+struct elf_header {
+    std::uint32_t e_type = 0, e_machine = 0, e_version = 0, e_entry = 0, e_phoff = 0, e_shoff = 0, e_flags = 0,
+                  e_ehsize = 0, e_phentsize = 0, e_phnum = 0, e_shentsize = 0, e_shnum = 0, e_shstrndx = 0;
+};
+
+struct section_header {
+    std::uint32_t sh_name = 0, sh_type = 0, sh_flags = 0, sh_addr = 0, sh_offset = 0, sh_size = 0, sh_link = 0,
+                  sh_info = 0, sh_addralign = 0, sh_entsize = 0;
+};
+
+constexpr std::size_t max_sections = 1024;
+
+struct ElfState {
+    RunState* run = nullptr;
+    ByteView input;
+    OutputFiles* files = nullptr;
+
+    elf_header header;
+    std::vector<section_header> section_table;      // indexed by section number
+    std::vector<std::string_view> section_name_table;  // names, in place in the input
+
+    // 0: the section is absent.
+    std::uint16_t debug_info_index = 0;
+    std::uint16_t debug_abbrev_index = 0;
+    std::uint16_t debug_line_index = 0;
+    std::uint16_t debug_loc_index = 0;
+
+    std::uint32_t address_size = 4;
+
+    // Where ".debug_loc" begins in the input (set by the .debug_loc pass).
+    std::size_t debug_loc_start = 0;
+    bool has_debug_loc = false;
+};
+
+// A cursor over the contents of section `index`, clamped to the input; a
+// section that lies outside the input gives a failed, empty cursor.
+ByteCursor section_cursor(const ElfState& elf, std::uint16_t index);
+
+}  // namespace kestrix

@@ -1,0 +1,41 @@
+#include "elf/leb128.h"
+
+namespace kestrix {
+
+namespace {
+
+// Decodes the groups and reports the final shift and last byte for sign
+// extension.
+std::uint32_t read_leb128_groups(ByteCursor& cursor, unsigned& shift, std::uint8_t& last) {
+    std::uint32_t result = 0;
+    shift = 0;
+    last = 0;
+    do {
+        if (cursor.at_end()) {
+            cursor.fail();
+            return result;
+        }
+        last = cursor.u8();
+        if (shift < 32) result |= static_cast<std::uint32_t>(last & 0x7F) << shift;
+        shift += 7;
+    } while (last & 0x80);
+    return result;
+}
+
+}  // namespace
+
+std::uint32_t read_uleb128(ByteCursor& cursor) {
+    unsigned shift;
+    std::uint8_t last;
+    return read_leb128_groups(cursor, shift, last);
+}
+
+std::int32_t read_sleb128(ByteCursor& cursor) {
+    unsigned shift;
+    std::uint8_t last;
+    std::uint32_t result = read_leb128_groups(cursor, shift, last);
+    if (shift < 32 && (last & 0x40)) result |= ~std::uint32_t{0} << shift;
+    return static_cast<std::int32_t>(result);
+}
+
+}  // namespace kestrix
