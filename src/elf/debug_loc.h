@@ -1,0 +1,11 @@
+// The ".debug_loc" pass and location lists.
+#pragma once
+
+#include "elf/elf_state.h"
+
+namespace kestrix {
+
+// Traces ".debug_loc" into the symbol file and records where it begins.
+void read_debug_loc(ElfState& elf);
+
+}  // namespace kestrix
