@@ -1,0 +1,16 @@
+// The module records of a SYSROF load module: the header (format version and
+// address width) and the section records (section start addresses).
+#pragma once
+
+#include "sysrof/sysrof_state.h"
+
+namespace kestrix {
+
+// Takes the address width from the header payload; false when the format
+// version is below 2. The width is taken even then.
+bool read_header_record(SysrofState& state);
+
+// Stores the start address of every section entry in section_base_table.
+void read_section_record(SysrofState& state);
+
+}  // namespace kestrix

@@ -1,0 +1,130 @@
+#include "sysrof/symbols.h"
+
+#include <string_view>
+
+#include "driver/field_readers.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr std::uint8_t external_class = 2;
+constexpr std::uint8_t scoped_class = 4;
+
+std::string_view type_tag(std::uint8_t code, std::uint32_t size) {
+    if (code == 2) return "(BYTE)";
+    if (code == 3) {
+        if (size == 1) return "(BYTE)";
+        if (size == 2) return "(WORD)";
+        if (size == 4) return "(LONG)";
+    }
+    if (code == 4) {
+        if (size == 4) return "(FLOT)";
+        if (size == 8) return "(DBLE)";
+        if (size == 10) return "(LGDL)";
+    }
+    return "(VOID)";
+}
+
+}  // namespace
+
+// A record cut off by its end is read as far as its fields go: fields that
+// are missing make the symbol write nothing (like an unknown class), and a
+// symbol already counted stays counted.
+void read_symbol_record(SysrofState& state) {
+    state.symbol_name.clear();
+    state.symbol_address = 0;
+    state.pending_symbol_kind.reset();
+
+    ByteCursor payload = payload_cursor(state);
+    const std::uint8_t width = state.address_width;
+    std::uint8_t flags = payload.u8();
+    if (payload.failed || !(flags & 1)) return;
+    std::uint8_t kind = flags >> 1;
+    if (kind != 0 && kind != 1 && kind != 3) return;
+    state.pending_symbol_kind = static_cast<SymbolKind>(kind);
+
+    payload.skip(2);
+    read_counted_name(payload, state.symbol_name);
+    if (kind == 3 && !payload.failed) state.scope_name = state.symbol_name;
+
+    std::uint16_t scope_selector = payload.be16();
+    std::uint8_t symbol_class = payload.u8();
+    read_address_field(payload, width);  // not used
+    if (payload.failed || (symbol_class != external_class && symbol_class != scoped_class)) {
+        state.pending_symbol_kind.reset();
+        return;
+    }
+
+    state.run->count_symbol();
+
+    std::uint16_t section = payload.be16();
+    std::uint32_t offset = read_address_field(payload, width);
+    state.symbol_address = state.section_base_table[section] + offset;
+    if (symbol_class == external_class) {
+        read_counted_name(payload, state.symbol_name);
+    } else {
+        state.symbol_name += '@';
+        state.symbol_name += scope_selector == 0 ? state.current_file_name : state.scope_name;
+    }
+    if (payload.failed) {
+        state.pending_symbol_kind.reset();
+        return;
+    }
+
+    if (symbol_class == external_class && kind == 1) {
+        write_symbol_line_start(state.files.symbol_file, state.symbol_address, state.symbol_name, "(VOID)");
+        state.files.symbol_file.put('\n');
+        state.pending_symbol_kind.reset();
+    }
+}
+
+bool write_symbol_type(SysrofState& state) {
+    if (!state.pending_symbol_kind) return false;
+    state.pending_symbol_kind.reset();
+    ByteCursor payload = payload_cursor(state);
+    std::uint8_t code = payload.u8();
+    std::uint32_t size = read_address_field(payload, state.address_width);
+    // A type record too short for its code and size gives the symbol no
+    // line.
+    if (payload.failed) return false;
+    write_symbol_line_start(state.files.symbol_file, state.symbol_address, state.symbol_name, type_tag(code, size));
+    state.files.symbol_file.put(' ');
+    return true;
+}
+
+// Dimensions whose entry carries no bound (flag bits 6 or 7 set, as for an
+// array of unknown size) are written as 0. Every dimension of the record is
+// written, however many there are. An array record cut off before all its
+// dimensions ends the line without bounds.
+void write_array_bounds(SysrofState& state) {
+    OutStream& out = state.files.symbol_file;
+    ByteCursor payload = payload_cursor(state);
+    payload.skip(state.address_width);
+    std::uint8_t dimensions = payload.u8();
+    if (payload.failed || dimensions == 0) {
+        out.put('\n');
+        return;
+    }
+    constexpr std::size_t entry_size = 11;
+    std::string text("[");
+    append_decimal(text, dimensions);
+    text.push_back(' ');
+    for (unsigned i = 1; i <= dimensions; ++i) {
+        ByteCursor entry = payload.at(payload.pos + (i - 1) * entry_size);
+        entry.skip(1);
+        std::uint8_t flags = entry.u8();
+        std::int32_t bound = 0;
+        if ((flags & 0xC0) == 0) bound = static_cast<std::int32_t>(read_address_field(entry, state.address_width));
+        if (entry.failed) {
+            out.put('\n');
+            return;
+        }
+        append_decimal(text, bound);
+        text.push_back(' ');
+    }
+    text += "]\n";
+    out.write(text);
+}
+
+}  // namespace kestrix

@@ -1,0 +1,48 @@
+// State of one SYSROF conversion: the payload of the logical record last
+// read, the address width and section bases from the module records, and
+// what the debug-record handlers carry from one record to the next.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/byte_cursor.h"
+#include "driver/run_state.h"
+#include "output/output_files.h"
+
+namespace kestrix {
+
+constexpr std::size_t record_payload_size = 65536;
+constexpr std::size_t section_slots = 65536;
+
+// Symbol kinds that wait for a type record.
+enum class SymbolKind : std::uint8_t { object = 0, code = 1, function = 3 };
+
+struct SysrofState {
+    RunState* run = nullptr;
+    OutputFiles files;
+
+    // Payload of the logical record last read. Writes wrap at 65536, so a
+    // longer record keeps only its last bytes at the front.
+    std::vector<std::uint8_t> record_payload = std::vector<std::uint8_t>(record_payload_size);
+    std::size_t payload_length = 0;  // bytes of the payload in use (at most 65536)
+
+    std::uint8_t address_width = 0;
+    std::vector<std::uint32_t> section_base_table = std::vector<std::uint32_t>(section_slots);
+
+    std::string current_file_name;
+    std::string scope_name;
+    std::string symbol_name;
+    std::uint32_t symbol_address = 0;
+    std::optional<SymbolKind> pending_symbol_kind;
+};
+
+// A cursor over the payload of the logical record last read.
+ByteCursor payload_cursor(const SysrofState& state);
+
+// Reads an address-sized field of the current address width.
+std::uint32_t read_address_field(ByteCursor& cursor, std::uint8_t address_width);
+
+}  // namespace kestrix

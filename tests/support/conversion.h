@@ -1,0 +1,27 @@
+// Runs one converter in this process on bytes built by a test, in a scratch
+// directory, and hands back both files and the counters.
+#pragma once
+
+#include <string>
+
+#include "driver/byte_cursor.h"
+#include "driver/converters.h"
+
+namespace kestrix::testing {
+
+struct Conversion {
+    bool ok = false;
+    bool line_file_written = false;
+    bool symbol_file_written = false;
+    std::string line_file;
+    std::string symbol_file;
+    std::string console;
+    unsigned long symbols = 0;
+    unsigned long lines = 0;
+};
+
+using ConverterFn = bool (*)(RunState&, const std::string&, const std::string&, ByteView);
+
+Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace = false);
+
+}  // namespace kestrix::testing
