@@ -80,6 +80,8 @@ std::optional<std::string> read_file(const std::string& path) {
     return text.str();
 }
 
+std::string platform_text(const std::string& text) { return env_set("KESTRIX_CRLF") ? with_crlf(text) : text; }
+
 std::string program_echo() {
     std::string command = program_command();
     std::size_t space = command.find_last_of(' ');

@@ -39,6 +39,10 @@ struct ProgramResult {
 // Runs the program with `args` (not including the program path) in `dir`.
 ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args);
 
+// `text` with the line ends the program writes on this platform ("\r\n"
+// when KESTRIX_CRLF=1).
+std::string platform_text(const std::string& text);
+
 // The program path that the program echoes after "usage: ".
 std::string program_echo();
 
