@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Usage: scripts/install-deps.sh [extra package...]
 set -euo pipefail
-wanted=(cmake ninja-build g++ libgtest-dev "$@")
+wanted=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev "$@")
 missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

@@ -29,7 +29,7 @@ void read_section_record(SysrofState& state) {
         ByteCursor address = payload.at(entry.pos);  // the address may be wider than the entry
         std::uint32_t start = read_address_field(address, state.address_width);
         if (entry.failed || address.failed) break;
-        state.section_base_table[section] = start;
+        set_section_base(state, section, start);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "sysrof/record_reader.h"
 
+#include <algorithm>
+
 namespace kestrix {
 
 std::optional<std::uint8_t> read_sysrof_record(SysrofState& state, ByteCursor& cursor) {
@@ -21,6 +23,8 @@ std::optional<std::uint8_t> read_sysrof_record(SysrofState& state, ByteCursor& c
         std::string_view payload = cursor.bytes(count);
         std::uint8_t checksum = cursor.u8();
         if (cursor.failed) return std::nullopt;
+        std::size_t needed = std::min(record_payload_size, write_pos + count);
+        if (state.record_payload.size() < needed) state.record_payload.resize(needed);
         for (char c : payload) {
             std::uint8_t byte = static_cast<std::uint8_t>(c);
             sum = static_cast<std::uint8_t>(sum + byte);

@@ -49,7 +49,7 @@ void write_line_numbers(SysrofState& state) {
         if (payload.failed) return;
         if (kind == 0) {
             state.run->count_line();
-            write_sysrof_line_record(state.files.line_file, state.section_base_table[section] + offset, line);
+            write_sysrof_line_record(state.files.line_file, section_base(state, section) + offset, line);
         }
         payload.skip(std::size_t{4} * items);
     }

@@ -60,7 +60,7 @@ void read_symbol_record(SysrofState& state) {
 
     std::uint16_t section = payload.be16();
     std::uint32_t offset = read_address_field(payload, width);
-    state.symbol_address = state.section_base_table[section] + offset;
+    state.symbol_address = section_base(state, section) + offset;
     if (symbol_class == external_class) {
         read_counted_name(payload, state.symbol_name);
     } else {

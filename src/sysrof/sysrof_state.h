@@ -15,7 +15,6 @@
 namespace kestrix {
 
 constexpr std::size_t record_payload_size = 65536;
-constexpr std::size_t section_slots = 65536;
 
 // Symbol kinds that wait for a type record.
 enum class SymbolKind : std::uint8_t { object = 0, code = 1, function = 3 };
@@ -25,12 +24,15 @@ struct SysrofState {
     OutputFiles files;
 
     // Payload of the logical record last read. Writes wrap at 65536, so a
-    // longer record keeps only its last bytes at the front.
-    std::vector<std::uint8_t> record_payload = std::vector<std::uint8_t>(record_payload_size);
+    // longer record keeps only its last bytes at the front. The buffer grows
+    // to the longest payload met, up to 65536 bytes.
+    std::vector<std::uint8_t> record_payload;
     std::size_t payload_length = 0;  // bytes of the payload in use (at most 65536)
 
     std::uint8_t address_width = 0;
-    std::vector<std::uint32_t> section_base_table = std::vector<std::uint32_t>(section_slots);
+    // Start address per section number; numbers past the end have start 0.
+    // Grows to the highest section number defined.
+    std::vector<std::uint32_t> section_base_table;
 
     std::string current_file_name;
     std::string scope_name;
@@ -41,6 +43,9 @@ struct SysrofState {
 
 // A cursor over the payload of the logical record last read.
 ByteCursor payload_cursor(const SysrofState& state);
+
+std::uint32_t section_base(const SysrofState& state, std::uint16_t section);
+void set_section_base(SysrofState& state, std::uint16_t section, std::uint32_t start);
 
 // Reads an address-sized field of the current address width.
 std::uint32_t read_address_field(ByteCursor& cursor, std::uint8_t address_width);

@@ -1,0 +1,25 @@
+// Runs one converter on a fuzzer's bytes, with both output files sent to
+// the null device and the console kept in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/converters.h"
+
+namespace kestrix::fuzz {
+
+using Converter = bool (*)(RunState&, const std::string&, const std::string&, ByteView);
+
+inline void convert_once(Converter converter, const std::uint8_t* data, std::size_t size) {
+    // Both trace settings matter: trace mode renders every field it reads.
+    for (std::uint16_t level : {std::uint16_t{0}, trace_on}) {
+        OutStream console;
+        RunState run;
+        run.console = &console;
+        run.debug_level = level;
+        converter(run, "/dev/null", "/dev/null", ByteView{data, size});
+    }
+}
+
+}  // namespace kestrix::fuzz

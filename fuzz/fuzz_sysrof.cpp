@@ -1,0 +1,6 @@
+#include "fuzz/fuzz_converter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    kestrix::fuzz::convert_once(kestrix::convert_sysrof, data, size);
+    return 0;
+}

@@ -1,0 +1,17 @@
+// Small, valid modules of every format for the fuzzers to start from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrix::testing {
+
+struct Seed {
+    std::string target;  // fuzz target: sysrof, elf, ieee695, command_line
+    std::string name;
+    std::string bytes;
+};
+
+std::vector<Seed> seed_modules();
+
+}  // namespace kestrix::testing
