@@ -1,0 +1,25 @@
+// kestrix_bench_generate <sysrof|elf|ieee695> <scale> <output file>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/generators.h"
+#include "support/program_runner.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <sysrof|elf|ieee695> <scale> <output file>\n", argv[0]);
+        return 2;
+    }
+    const std::string format = argv[1];
+    const unsigned scale = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    std::string bytes;
+    if (format == "sysrof") {
+        bytes = kestrix::bench::generate_sysrof(scale);
+    } else {
+        std::fprintf(stderr, "unknown format %s\n", format.c_str());
+        return 2;
+    }
+    kestrix::testing::write_file(argv[3], bytes);
+    return 0;
+}
