@@ -1,6 +1,8 @@
 #include "driver/load_input.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace kestrix {
 
@@ -10,9 +12,20 @@ bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& buffer)
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) return false;
     buffer.clear();
-    std::uint8_t chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) buffer.insert(buffer.end(), chunk, chunk + got);
+    // The file is read to its end whatever its size; the size on disk only
+    // sizes the buffer up front, so that a large module is neither copied
+    // while the buffer grows nor held twice.
+    std::error_code size_error;
+    auto size_hint = std::filesystem::file_size(name, size_error);
+    if (!size_error) buffer.reserve(static_cast<std::size_t>(size_hint) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == buffer.size()) buffer.resize(std::max(buffer.capacity(), used + (1 << 16)));
+        std::size_t got = std::fread(buffer.data() + used, 1, buffer.size() - used, f);
+        if (got == 0) break;
+        used += got;
+    }
+    buffer.resize(used);
     std::fclose(f);
     return true;
 }
