@@ -4,6 +4,8 @@
 // and, with -d, the ELF header and section trace.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/byte_writer.h"
 #include "support/elf_builder.h"
 #include "support/line_program_builder.h"
@@ -133,6 +135,18 @@ TEST(ElfGolden, FullTrace) {
     LineUnitBuilder empty;
     empty.file("empty.c");
     run_case("elf_trace_full", elf_with_lines({u, empty}), true);
+}
+
+// The line file is created first: it stays with its header line when the
+// symbol file cannot be created, and the conversion fails.
+TEST(ElfGolden, SymbolFileThatCannotBeCreatedFailsTheConversion) {
+    LineUnitBuilder u;
+    u.file("main.c").copy().end_sequence();
+    testing::ScratchDir dir;
+    testing::write_file(dir.file("prog.abs"), testing::as_string(elf_with_lines({u})));
+    std::filesystem::create_directory(dir.file("prog.SYM"));
+    testing::ProgramResult result = testing::run_program(dir.path, {"prog.abs"});
+    testing::expect_golden("elf_symbol_file_not_created", dir.path, result, {"prog.LIN"});
 }
 
 }  // namespace
