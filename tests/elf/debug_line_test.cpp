@@ -24,14 +24,14 @@ std::vector<std::uint8_t> section_of(const std::vector<LineUnitBuilder>& units) 
 }
 
 // Runs the section-header pass and the line pass over an ELF file whose
-// ".debug_line" holds `line_section`; `info` optionally adds a ".debug_info"
-// for its address_size.
+// ".debug_line" holds `line_section`; an `address_size` of 0 or more adds a
+// ".debug_info" whose first unit header gives it.
 std::unique_ptr<ElfRun> run_lines(const std::vector<std::uint8_t>& line_section, bool tracing = false,
-                                  std::uint8_t address_size = 0, bool* completed = nullptr) {
+                                  int address_size = -1, bool* completed = nullptr) {
     ElfBuilder b;
-    if (address_size != 0) {
+    if (address_size >= 0) {
         ByteWriter info;
-        info.be32(7).be16(2).be32(0).u8(address_size);
+        info.be32(7).be16(2).be32(0).u8(static_cast<std::uint8_t>(address_size));
         b.add_section(".debug_info", info.bytes);
     }
     b.add_section(".debug_line", line_section);
@@ -154,7 +154,9 @@ TEST(ReadDebugLine, SetAddressFollowsTheAddressSize) {
         {2, {0x12, 0x34}, "+0x56781234     1\n"},  // the high half stays
         {1, {0xAB}, "+0x567800AB     1\n"},
         {4, {0x12, 0x34, 0x56, 0x78}, "+0x12345678     1\n"},
+        {3, {0x12, 0x34, 0x56}, "+0x56123456     1\n"},
         {8, {0, 0, 0, 1, 0xCA, 0xFE, 0xBA, 0xBE}, "+0xCAFEBABE     1\n"},  // the last four bytes
+        {0, {0x12, 0x34, 0x56, 0x78}, "+0x56780000     1\n"},        // no address: the register stays
         {4, {0x12, 0x34}, "+0x56780000     1\n"},  // shorter than an address: the register stays
     };
     for (const Case& c : cases) {
@@ -186,7 +188,7 @@ TEST(ReadDebugLine, AnOpcodeBaseAboveTenDeclaresMoreStandardOpcodes) {
     u.special(13 + 9);        // adjusted 9: line + 0, address + 4
     u.end_sequence();
     bool completed = false;
-    auto r = run_lines(section_of({u}), true, 0, &completed);
+    auto r = run_lines(section_of({u}), true, -1, &completed);
     EXPECT_TRUE(completed);
     const std::string& text = r->line_text();
     EXPECT_NE(text.find("/opcode             0x00 0x01 0x01 0x01 0x01 0x00 0x00 0x00 0x01 0x00 0x00 0x01 \n"),
@@ -317,7 +319,7 @@ TEST(ReadDebugLine, BadUnitsStopThePass) {
     cases[9].section.insert(cases[9].section.end(), 8, 0);
     for (const Case& c : cases) {
         bool completed = true;
-        auto r = run_lines(c.section, false, 0, &completed);
+        auto r = run_lines(c.section, false, -1, &completed);
         EXPECT_FALSE(completed) << c.what;
         EXPECT_EQ(r->line_text(), c.output) << c.what;
         EXPECT_EQ(r->run.line_count, static_cast<std::uint32_t>(count_of(c.output, "+0x"))) << c.what;
