@@ -135,11 +135,12 @@ bool find_debug_sections(ElfState& elf) {
         const auto index = static_cast<std::uint16_t>(i);
         if (match_prefix(name, ".debug_info")) {
             // address_size is byte 10 of the section: the address_size field
-            // of its first unit header.
+            // of its first unit header. A section too short to hold it has no
+            // unit to read; address_size is then left as it was and the
+            // search goes on, so the other sections are still found.
             ByteCursor info = section_cursor(elf, index);
-            if (!info.skip(10) || info.at_end()) return false;
             elf.debug_info_index = index;
-            elf.address_size = info.u8();
+            if (info.skip(10) && !info.at_end()) elf.address_size = info.u8();
         } else if (match_prefix(name, ".debug_abbrev")) {
             elf.debug_abbrev_index = index;
         } else if (match_prefix(name, ".debug_line")) {

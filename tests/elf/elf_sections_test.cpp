@@ -174,15 +174,17 @@ TEST(ReadElfSections, HeadersAndNamesOutsideTheInputStopThePass) {
         EXPECT_FALSE(read_elf_sections(r.elf));
     }
     {
-        ElfBuilder b;  // ".debug_info" too short to hold byte 10
+        // ".debug_info" too short to hold byte 10: found, address_size
+        // unchanged, and the sections after it are still found.
+        ElfBuilder b;
         b.add_section(".debug_abbrev", {0});
         b.add_section(".debug_info", {0, 0, 0, 7, 0, 2});
         b.add_section(".debug_line", {});
         ElfRun r(b.build());
-        EXPECT_FALSE(read_elf_sections(r.elf));
+        EXPECT_TRUE(read_elf_sections(r.elf));
         EXPECT_EQ(r.elf.debug_abbrev_index, 1);
-        EXPECT_EQ(r.elf.debug_info_index, 0);
-        EXPECT_EQ(r.elf.debug_line_index, 0);
+        EXPECT_EQ(r.elf.debug_info_index, 2);
+        EXPECT_EQ(r.elf.debug_line_index, 3);
         EXPECT_EQ(r.elf.address_size, 4u);
     }
 }
