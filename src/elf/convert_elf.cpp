@@ -1,8 +1,33 @@
 #include "driver/converters.h"
+#include "elf/debug_info.h"
+#include "elf/debug_line.h"
+#include "elf/debug_loc.h"
+#include "elf/elf_sections.h"
+#include "output/output_files.h"
 
 namespace kestrix {
 
-// The ELF reader is not built yet: ELF input fails the conversion.
-bool convert_elf(RunState&, const std::string&, const std::string&, ByteView) { return false; }
+// Both output files get the header line; then the passes run in their fixed
+// order. A pass that finds its section absent or stops early leaves its part
+// of the output empty and the later passes still run, so the conversion
+// succeeds whenever both files could be created.
+bool convert_elf(RunState& run, const std::string& line_file_name, const std::string& symbol_file_name,
+                 ByteView input) {
+    OutputFiles files;
+    if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
+
+    ElfState elf;
+    elf.run = &run;
+    elf.input = input;
+    elf.files = &files;
+
+    read_elf_sections(elf);
+    read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
+    read_debug_info(elf);
+    read_debug_line(elf);
+
+    close_output_files(files);
+    return true;
+}
 
 }  // namespace kestrix

@@ -17,4 +17,10 @@ ByteCursor section_cursor(const ElfState& elf, std::uint16_t index) {
     return cursor_over(elf.input, sh.sh_offset, sh.sh_size);
 }
 
+bool section_within_input(const ElfState& elf, std::uint16_t index) {
+    if (index >= elf.section_table.size()) return false;
+    const section_header& sh = elf.section_table[index];
+    return sh.sh_offset <= elf.input.size && sh.sh_size <= elf.input.size - sh.sh_offset;
+}
+
 }  // namespace kestrix

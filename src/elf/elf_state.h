@@ -51,4 +51,8 @@ struct ElfState {
 // section that lies outside the input gives a failed, empty cursor.
 ByteCursor section_cursor(const ElfState& elf, std::uint16_t index);
 
+// True when section `index` exists and its contents lie wholly inside the
+// input.
+bool section_within_input(const ElfState& elf, std::uint16_t index);
+
 }  // namespace kestrix

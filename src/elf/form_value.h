@@ -10,21 +10,63 @@
 
 namespace kestrix {
 
+// DWARF 2 form codes.
+enum : std::uint32_t {
+    DW_FORM_addr = 0x01,
+    DW_FORM_block2 = 0x03,
+    DW_FORM_block4 = 0x04,
+    DW_FORM_data2 = 0x05,
+    DW_FORM_data4 = 0x06,
+    DW_FORM_data8 = 0x07,
+    DW_FORM_string = 0x08,
+    DW_FORM_block = 0x09,
+    DW_FORM_block1 = 0x0a,
+    DW_FORM_data1 = 0x0b,
+    DW_FORM_flag = 0x0c,
+    DW_FORM_sdata = 0x0d,
+    DW_FORM_strp = 0x0e,
+    DW_FORM_udata = 0x0f,
+    DW_FORM_ref_addr = 0x10,
+    DW_FORM_ref1 = 0x11,
+    DW_FORM_ref2 = 0x12,
+    DW_FORM_ref4 = 0x13,
+    DW_FORM_ref8 = 0x14,
+    DW_FORM_ref_udata = 0x15,
+    DW_FORM_indirect = 0x16,
+};
+
+// Longest rendering of a value (value_text holds 1023 characters).
+constexpr std::size_t value_text_limit = 1023;
+
 // One attribute value in the shapes the walk and the trace need.
 struct FormValue {
     std::string text;          // rendering for the trace (at most 1023 characters)
-    std::uint64_t number = 0;  // integer forms, addresses, references, indirect form code
+    std::uint64_t number = 0;  // integer forms, addresses, references; 0 for strings and blocks
     std::size_t block_pos = 0;   // block forms: where the block's bytes begin in the input
-    std::uint32_t block_len = 0; // block forms: bytes of the block inside the input
+    std::uint32_t block_len = 0; // block forms: bytes of the block
     std::uint32_t size = 0;      // value_size: bytes the value occupies (without a length prefix)
+    std::uint32_t form = 0;      // the form whose value was read (for DW_FORM_indirect, the form it names)
 };
 
-// Reads the value of `form` at the cursor into `value`, moving past it.
-// Unknown forms read nothing and leave `value` unchanged.
+// Reads the value of `form` at the cursor into `value`, moving past it. Only
+// the low 8 bits of `form` select the reader. Unknown forms read nothing and
+// leave `value` unchanged. A known form starts `value` afresh; a value that
+// runs past the cursor's end fails the cursor and leaves `value` empty.
+//
+// Renderings: fixed-size values and blocks show their bytes ("0x" + two
+// digits + a blank each), as many whole bytes as fit in 1023 characters;
+// LEB128 values show "0x%X"; strings show their first 1023 characters.
+// Addresses are elf.address_size bytes; a width above 8 keeps the last
+// eight bytes in `number`, a width of 0 reads nothing and gives 0.
+// DW_FORM_indirect reads the form code and then the value in that form; a
+// chain of indirect codes is followed in a loop (each step consumes input).
+// An indirect code that names an unknown form yields the code itself:
+// `number` the code, `text` "0x%X" of it, `size` the bytes of the code.
 void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value);
 
 // Passes over the attribute values of one entry whose specifications (name
-// and form pairs, ended by 0 0) begin at `specs`.
+// and form pairs as unsigned LEB128, ended by 0 0) begin at `specs`. Stops
+// early when either cursor fails.
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs);
 
 }  // namespace kestrix

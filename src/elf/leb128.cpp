@@ -17,7 +17,9 @@ std::uint32_t read_leb128_groups(ByteCursor& cursor, unsigned& shift, std::uint8
         }
         last = cursor.u8();
         if (shift < 32) result |= static_cast<std::uint32_t>(last & 0x7F) << shift;
-        shift += 7;
+        // Past 32 bits the groups only move the reader on; the shift stops
+        // growing so that a very long run of groups cannot wrap it.
+        if (shift < 35) shift += 7;
     } while (last & 0x80);
     return result;
 }

@@ -1,0 +1,61 @@
+#include "elf/debug_line.h"
+
+#include <memory>
+
+#include "driver/trace.h"
+#include "elf/format_text.h"
+#include "output/output_files.h"
+
+namespace kestrix {
+
+namespace {
+
+// unit_length counts the bytes after its own four.
+constexpr std::size_t unit_length_bytes = 4;
+// From the unit's start to the end of prologue_length.
+constexpr std::size_t prologue_end = 10;
+
+}  // namespace
+
+bool read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
+    const std::size_t unit_start = section.pos;
+    ByteCursor length_field = section;
+    if (!length_field.has(unit_length_bytes)) return false;
+    const std::uint64_t unit_size = unit_length_bytes + std::uint64_t{length_field.be32()};
+    if (unit_size > section.remaining()) {
+        // The unit runs past the section: its length is shown, nothing more.
+        ByteCursor shown = section;
+        trace_fields(*elf.run, &elf.files->line_file, "/length", shown, 1, 4);
+        return false;
+    }
+    ByteCursor unit_bytes = section.sub(static_cast<std::size_t>(unit_size));
+    const std::size_t unit_end = unit_bytes.end;
+
+    if (!read_line_header(elf, unit_bytes, unit.header, unit.files)) return false;
+    unit.current_file = 0;
+
+    const std::uint64_t program_start = std::uint64_t{unit_start} + prologue_end + unit.header.prologue_length;
+    if (program_start > unit_end) return false;  // the program would begin outside the unit
+    if (program_start == unit_end) write_file_line(elf.files->line_file, line_file_name(unit.files, 0));
+    return run_line_program(elf, unit, slots, unit_bytes.at(static_cast<std::size_t>(program_start)));
+}
+
+bool read_debug_line(ElfState& elf) {
+    if (elf.debug_line_index == 0) return false;
+    if (!section_within_input(elf, elf.debug_line_index)) return false;
+    ByteCursor section = section_cursor(elf, elf.debug_line_index);
+    // The slots hold 10000 addresses: on the heap, not the stack.
+    auto slots = std::make_unique<LineSlots>();
+    LineUnitState unit;
+    for (int unit_number = 0; !section.at_end(); ++unit_number) {
+        clear_line_slots(*slots);
+        trace_line(*elf.run, &elf.files->line_file,
+                   format_text("/<<<<<<<<<<<<<<<<<<<< .debug_line Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit_number));
+        const std::size_t unit_start = section.pos;
+        if (!read_line_unit(elf, unit, *slots, section)) return false;
+        if (section.pos <= unit_start) return false;  // a unit always moves the walk on
+    }
+    return true;
+}
+
+}  // namespace kestrix

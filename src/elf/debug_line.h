@@ -1,0 +1,25 @@
+// The ".debug_line" pass: runs the line-number program of every unit and
+// writes the line file's file lines and line records, each file's rows in
+// ascending line order.
+#pragma once
+
+#include "driver/byte_cursor.h"
+#include "elf/elf_state.h"
+#include "elf/line_program.h"
+#include "output/line_slots.h"
+
+namespace kestrix {
+
+// Reads the units of ".debug_line" one after another. False when there is
+// no such section or the pass stopped early on bad input (a section that
+// runs past the input, a unit, header, name, file table or opcode that runs
+// outside its unit or section); what was written before stays.
+bool read_debug_line(ElfState& elf);
+
+// Reads the unit that begins at the section cursor's position: traces and
+// reads its header and file table and runs its program. On success the
+// cursor is at the unit's end, where the next unit begins. False when the
+// pass must stop.
+bool read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
+
+}  // namespace kestrix

@@ -1,0 +1,166 @@
+#include "elf/elf_sections.h"
+
+#include "driver/field_readers.h"
+#include "driver/trace.h"
+#include "elf/format_text.h"
+
+namespace kestrix {
+
+namespace {
+
+struct FieldRow {
+    const char* label;
+    std::size_t offset;  // from the start of the header
+    std::size_t count;
+    unsigned width;
+};
+
+// The ELF header rows, each read from its own place in the file.
+constexpr FieldRow elf_header_rows[] = {
+    {"/e_ident", 0, 16, 1},    {"/e_type", 16, 1, 2},      {"/e_machine", 18, 1, 2},   {"/e_version", 20, 1, 4},
+    {"/e_entry", 24, 1, 4},    {"/e_phoff", 28, 1, 4},     {"/e_sh0ff", 32, 1, 4},     {"/e_flags", 36, 1, 4},
+    {"/e_ehsize", 40, 1, 2},   {"/e_phentsize", 42, 1, 2}, {"/e_phnum", 44, 1, 2},     {"/e_shentsize", 46, 1, 2},
+    {"/e_shnum", 48, 1, 2},    {"/e_shstrndx", 50, 1, 2},
+};
+
+// The section header rows; sh_addr is shown twice.
+constexpr FieldRow section_header_rows[] = {
+    {"/sh_name", 0, 1, 4},       {"/sh_type", 4, 1, 4},  {"/sh_flags", 8, 1, 4},  {"/sh_addr", 12, 1, 4},
+    {"/sh_addr", 12, 1, 4},      {"/sh_offset", 16, 1, 4}, {"/sh_size", 20, 1, 4}, {"/sh_link", 24, 1, 4},
+    {"/sh_info", 28, 1, 4},      {"/sh_addralign", 32, 1, 4}, {"/sh_entsize", 36, 1, 4},
+};
+
+constexpr std::uint8_t class_32_bit = 1;
+constexpr std::uint8_t data_big_endian = 2;
+
+// Traces the rows of a header that begins at `start`. False (nothing more
+// traced) at the first row whose bytes are not all in the input.
+bool trace_rows(ElfState& elf, std::size_t start, const FieldRow* rows, std::size_t row_count) {
+    OutStream* symbol_file = &elf.files->symbol_file;
+    const ByteCursor input = cursor_over(elf.input);
+    for (std::size_t r = 0; r < row_count; ++r) {
+        const FieldRow& row = rows[r];
+        ByteCursor field = input.at(start);
+        if (field.failed || !field.skip(row.offset) || !field.has(row.count * row.width)) return false;
+        trace_fields(*elf.run, symbol_file, row.label, field, row.count, row.width);
+    }
+    return true;
+}
+
+void fill_elf_header(const ByteView input, elf_header& h) {
+    ByteCursor c = cursor_over(input);
+    c.skip(16);
+    h = elf_header{};
+    h.e_type = c.be16();
+    h.e_machine = c.be16();
+    h.e_version = c.be32();
+    h.e_entry = c.be32();
+    h.e_phoff = c.be32();
+    h.e_shoff = c.be32();
+    h.e_flags = c.be32();
+    h.e_ehsize = c.be16();
+    h.e_phentsize = c.be16();
+    h.e_phnum = c.be16();
+    h.e_shentsize = c.be16();
+    h.e_shnum = c.be16();
+    h.e_shstrndx = c.be16();
+}
+
+section_header read_section_header(ByteCursor c) {
+    section_header sh;
+    sh.sh_name = c.be32();
+    sh.sh_type = c.be32();
+    sh.sh_flags = c.be32();
+    sh.sh_addr = c.be32();
+    sh.sh_offset = c.be32();
+    sh.sh_size = c.be32();
+    sh.sh_link = c.be32();
+    sh.sh_info = c.be32();
+    sh.sh_addralign = c.be32();
+    sh.sh_entsize = c.be32();
+    return sh;
+}
+
+// Steps through the section headers, e_shentsize bytes apart, whatever that
+// field holds. A header that runs past the input stops the pass there.
+bool read_section_headers(ElfState& elf) {
+    const elf_header& h = elf.header;
+    OutStream* symbol_file = &elf.files->symbol_file;
+    elf.section_table.clear();
+    elf.section_table.reserve(h.e_shnum);
+    for (std::uint32_t i = 0; i < h.e_shnum; ++i) {
+        const std::uint64_t at = std::uint64_t{h.e_shoff} + std::uint64_t{i} * h.e_shentsize;
+        if (at > elf.input.size || elf.input.size - at < section_header_bytes) return false;
+        const std::size_t start = static_cast<std::size_t>(at);
+        trace_line(*elf.run, symbol_file, format_text("/---------- Section Header [% 3d] ----------\n", static_cast<int>(i)));
+        trace_rows(elf, start, section_header_rows, std::size(section_header_rows));
+        elf.section_table.push_back(read_section_header(cursor_over(elf.input).at(start)));
+    }
+    return true;
+}
+
+// Names come from the section named by e_shstrndx. SHN_UNDEF (0) or a number
+// beyond the sections read means there is no name section: every name is
+// empty. A name section that runs past the input, or a name that lies or runs
+// outside it, stops the pass.
+bool read_section_names(ElfState& elf) {
+    const std::size_t count = elf.section_table.size();
+    elf.section_name_table.assign(count, std::string_view{});
+    const std::uint32_t names_index = elf.header.e_shstrndx;
+    const bool has_names = names_index != 0 && names_index < count;
+    if (has_names && !section_within_input(elf, static_cast<std::uint16_t>(names_index))) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (has_names) {
+            ByteCursor names = section_cursor(elf, static_cast<std::uint16_t>(names_index));
+            if (!names.skip(elf.section_table[i].sh_name)) return false;
+            std::string_view name = names.c_string();
+            if (names.failed) return false;
+            elf.section_name_table[i] = name;
+        }
+        trace_line(*elf.run, &elf.files->symbol_file,
+                   format_text("/Section Name [% 3d]%s\n", static_cast<int>(i),
+                               std::string(elf.section_name_table[i]).c_str()));
+    }
+    return true;
+}
+
+// The first of the four names that a section's name begins with wins; a later
+// section that matches the same name replaces an earlier one.
+bool find_debug_sections(ElfState& elf) {
+    for (std::size_t i = 0; i < elf.section_table.size(); ++i) {
+        const std::string_view name = elf.section_name_table[i];
+        const auto index = static_cast<std::uint16_t>(i);
+        if (match_prefix(name, ".debug_info")) {
+            // address_size is byte 10 of the section: the address_size field
+            // of its first unit header.
+            ByteCursor info = section_cursor(elf, index);
+            if (!info.skip(10) || info.at_end()) return false;
+            elf.debug_info_index = index;
+            elf.address_size = info.u8();
+        } else if (match_prefix(name, ".debug_abbrev")) {
+            elf.debug_abbrev_index = index;
+        } else if (match_prefix(name, ".debug_line")) {
+            elf.debug_line_index = index;
+        } else if (match_prefix(name, ".debug_loc")) {
+            elf.debug_loc_index = index;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_elf_sections(ElfState& elf) {
+    trace_line(*elf.run, &elf.files->symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
+    if (!trace_rows(elf, 0, elf_header_rows, std::size(elf_header_rows))) return false;
+    // The rows above cover the 52 header bytes. Only 32-bit big-endian files
+    // are read further.
+    if (elf.input.data[4] != class_32_bit || elf.input.data[5] != data_big_endian) return false;
+    fill_elf_header(elf.input, elf.header);
+    if (elf.header.e_shnum > max_sections) return false;
+    if (!read_section_headers(elf)) return false;
+    if (!read_section_names(elf)) return false;
+    return find_debug_sections(elf);
+}
+
+}  // namespace kestrix

@@ -1,0 +1,69 @@
+// The header of a line-number program unit in ".debug_line": its fixed
+// fields, include directories and file table, read and traced into the line
+// file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/byte_cursor.h"
+#include "elf/elf_state.h"
+
+namespace kestrix {
+
+// File entries kept per unit, and the characters kept of a file name.
+constexpr std::size_t max_line_files = 1024;
+constexpr std::size_t max_file_name = 1023;
+
+// The header fields the program run uses, read anew for every unit.
+struct line_unit_header {
+    std::uint32_t total_length = 0;
+    std::uint16_t version = 0;
+    std::uint32_t prologue_length = 0;
+    std::uint8_t minimum_instruction_length = 0;
+    std::uint8_t line_range = 0;
+    std::uint8_t opcode_base = 0;
+    // Declared operand counts of the standard opcodes 1 to opcode_base - 1.
+    std::array<std::uint8_t, 256> standard_opcode_lengths{};
+};
+
+// The file names of the unit being read: slot k holds file number k + 1.
+struct LineFileTable {
+    std::vector<std::string> names;
+};
+
+// The name of file slot `slot` of the current unit. A slot that the unit did
+// not fill (a file number of 0 or beyond the unit's file entries, or a unit
+// without file entries) names no file: the name is empty.
+std::string_view line_file_name(const LineFileTable& files, std::uint32_t slot);
+
+// Adds a name to the next slot, cut to 1023 characters; nothing once the
+// table holds 1024 names.
+void add_line_file(LineFileTable& files, std::string_view name);
+
+// The three numbers that follow a file entry's name.
+struct file_entry_fields {
+    std::uint32_t directory = 0;
+    std::uint32_t time = 0;
+    std::uint32_t length = 0;
+};
+
+// Reads one file entry: a zero-terminated name, then the directory index,
+// modification time and file length, as single bytes or, with
+// `leb128_fields`, as unsigned LEB128 numbers. False (cursor failed) when the
+// entry runs past the cursor's end.
+bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fields& fields, bool leb128_fields);
+
+// Traces and reads the header of the unit that `unit` covers (from its
+// unit_length field to its end): the fixed fields, the first include
+// directory, and the file table into `files`. Units with an opcode_base of 10
+// have nine standard_opcode_lengths and single-byte file entry numbers; other
+// units are read at the standard DWARF layout, with opcode_base - 1 lengths
+// and LEB128 file entry numbers. False when a field, name or table runs past
+// the unit: the pass stops there.
+bool read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
+
+}  // namespace kestrix

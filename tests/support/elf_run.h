@@ -1,0 +1,30 @@
+// One ELF conversion held in memory: the input, the console and both output
+// files as texts, and the reader state, for running single passes in tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/out_stream.h"
+#include "driver/run_state.h"
+#include "elf/elf_state.h"
+#include "output/output_files.h"
+
+namespace kestrix::testing {
+
+struct ElfRun {
+    std::vector<std::uint8_t> input;
+    OutStream console;
+    RunState run;
+    OutputFiles files;  // streams without files: their text stays in `text`
+    ElfState elf;
+
+    explicit ElfRun(std::vector<std::uint8_t> bytes, bool tracing = false);
+    ElfRun(const ElfRun&) = delete;
+    ElfRun& operator=(const ElfRun&) = delete;
+
+    const std::string& symbol_text() const { return files.symbol_file.text; }
+    const std::string& line_text() const { return files.line_file.text; }
+};
+
+}  // namespace kestrix::testing
