@@ -28,8 +28,12 @@ std::optional<std::size_t> find_ieee_type(const IeeeTypeTable& table, std::uint3
 namespace {
 
 // Member lists run while the next byte is below 0x80 (a name length); the
-// code of the next record ends them.
-bool member_follows(const ByteCursor& cursor) { return !cursor.failed && !cursor.at_end() && cursor.peek() < 0x80; }
+// code of the next record ends them. A list that reaches the end of the
+// input has no such end: the record runs past the end.
+bool member_follows(ByteCursor& cursor) {
+    if (cursor.at_end()) cursor.fail();
+    return !cursor.failed && cursor.peek() < 0x80;
+}
 
 void read_enumerators(ieee_type_entry& type, ByteCursor& cursor) {
     while (member_follows(cursor)) {
