@@ -46,7 +46,7 @@ void read_line_records(IeeeState& state, ByteCursor& cursor, bool top_level) {
                 if (!cursor.failed) line = number;
                 break;
             }
-            case code_asn: {
+            case code_asn: {  // an address given as an expression: only its first number
                 const std::uint32_t name_index = read_ieee_number(cursor);
                 const std::uint32_t address = read_ieee_number(cursor);
                 if (cursor.failed) return;

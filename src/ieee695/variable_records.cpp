@@ -68,7 +68,9 @@ std::uint8_t read_version_sequence(IeeeState& state, ByteCursor& cursor) {
 }
 
 // An ASN record: its code, name index and address. False when another code
-// stands there (consumed; the record ends after it).
+// stands there (consumed; the record ends after it). Only the first number
+// of the address is read: an address written as an expression leaves its
+// further terms to be read as codes, which ends the enclosing block.
 bool read_address(ByteCursor& cursor, std::uint32_t& address) {
     if (read_ieee_code(cursor) != code_asn) return false;
     read_ieee_number(cursor);

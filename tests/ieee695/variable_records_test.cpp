@@ -46,11 +46,9 @@ TEST(IeeeVariable, StaticInAModuleWithoutFunctionsIsTracedOnly) {
 }
 
 TEST(IeeeVariable, GlobalStructureWithItsMembersCountsThree) {
-    Ieee695Conversion out = convert_ieee695_module(module_with([](Ieee695Writer& m) {
-        m.bb4("f", 16, 0x100).be(0x1FF);
-        m.global_variable(0x201, "origin", 0x101, 0x420);
-    }));
-    EXPECT_EQ(after_header(out.symbols).substr(after_header(out.symbols).find(": index[0]\n+ nest[0]\n+ name[origin]")),
+    Ieee695Conversion out =
+        convert_ieee695_module(module_with([](Ieee695Writer& m) { m.global_variable(0x201, "origin", 0x101, 0x420); }));
+    EXPECT_EQ(after_header(out.symbols),
               ": index[0]\n"
               "+ nest[0]\n"
               "+ name[origin]\n"
@@ -88,7 +86,7 @@ TEST(IeeeVariable, GlobalStructureWithItsMembersCountsThree) {
               "+ one_byte[2]\n"
               "+ total_byte[2]\n"
               "=\n");
-    EXPECT_EQ(out.symbol_count, 1u + 3u);  // the function, then the variable and its members
+    EXPECT_EQ(out.symbol_count, 3u);
 }
 
 TEST(IeeeVariable, LocalStructureMembersTakeItsRange) {
