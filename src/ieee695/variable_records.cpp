@@ -34,7 +34,10 @@ struct Variable {
 };
 
 // The version sequence after an NN record with an empty name; its fields
-// are taken in the fixed shape the tools write. Returns the selector.
+// are taken in the fixed shape the tools write, the skipped ones as single
+// bytes (they hold small constants there). A sequence of another shape
+// leaves the reader out of step, and the enclosing block then ends at the
+// first code it does not accept. Returns the selector.
 std::uint8_t read_version_sequence(IeeeState& state, ByteCursor& cursor) {
     read_ieee_code(cursor);
     read_ieee_number(cursor);
