@@ -1,8 +1,27 @@
 #include "driver/converters.h"
+#include "ieee695/debug_part.h"
+#include "ieee695/ieee_header.h"
+#include "ieee695/ieee_state.h"
+#include "output/output_files.h"
 
 namespace kestrix {
 
-// The IEEE-695 reader is not built yet: IEEE-695 input fails the conversion.
-bool convert_ieee695(RunState&, const std::string&, const std::string&, ByteView) { return false; }
+// Reads the module header, then the blocks of the debug part. Whatever the
+// input holds, the conversion succeeds once both files exist: a header that
+// is not recognised leaves them with their header lines, and the walk ends
+// quietly at the first unexpected code or at the end of the input.
+bool convert_ieee695(RunState& run, const std::string& line_file_name, const std::string& symbol_file_name,
+                     ByteView input) {
+    OutputFiles files;
+    if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
+    ieee695::IeeeState state(run, files.line_file, files.symbol_file);
+    ByteCursor cursor = cursor_over(input);
+    if (ieee695::read_ieee_header(state, cursor)) {
+        ByteCursor debug_part = cursor.at(state.header.part_offsets[4]);
+        ieee695::walk_debug_part(state, debug_part);
+    }
+    close_output_files(files);
+    return true;
+}
 
 }  // namespace kestrix

@@ -1,0 +1,100 @@
+// The state of one IEEE-695 conversion: the module header, the scope values
+// of the debug blocks, the type table, the struct symbol table of the
+// symbol being written, the line slots, and what the look-ahead passes over
+// function blocks found. One per conversion; nothing outlives it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/byte_cursor.h"
+#include "driver/out_stream.h"
+#include "driver/run_state.h"
+#include "ieee695/type_table.h"
+#include "output/line_slots.h"
+#include "output/struct_table.h"
+
+namespace kestrix::ieee695 {
+
+struct ieee_header {
+    std::string processor;
+    std::string module;
+    std::array<std::uint32_t, 3> ad{};            // bits per MAU, MAUs per address, address order
+    std::array<std::uint32_t, 8> part_offsets{};  // ASW 0 to 7; index 4 is the debug part
+};
+
+// Blocks whose contents are read twice: a look-ahead pass that only finds
+// where the block ends (and the range of the function blocks in it), then
+// the pass that writes.
+enum class Pass { scan, output };
+
+// What the look-ahead pass over one function block found.
+struct BlockScan {
+    std::size_t end_pos = 0;        // after the end address
+    std::uint32_t end_address = 0;  // the number after the block's BE
+    std::uint32_t low = 0;          // lowest start of this block and the blocks in it
+    std::uint32_t high = 0;         // highest end of the same
+    bool failed = false;            // ran past the end of the input
+};
+
+// Marks used while a type is resolved into struct symbol table entries.
+struct ResolveMarks {
+    std::vector<std::uint64_t> chain;   // per type: serial of the chain that applied it
+    std::uint64_t chain_serial = 0;
+    std::vector<std::uint8_t> expanding;  // per type: its members are being appended
+    int struct_depth = 0;                 // structures being expanded, one inside the other
+};
+
+struct IeeeState {
+    IeeeState(RunState& run_state, OutStream& lines_out, OutStream& symbols_out)
+        : run(run_state), line_file(lines_out), symbol_file(symbols_out) {}
+
+    RunState& run;
+    OutStream& line_file;
+    OutStream& symbol_file;
+
+    ieee_header header;
+    std::string unit_name;
+    std::string module_block_name;
+    std::string tool_version;
+    std::uint32_t scan_low = 0;
+    std::uint32_t scan_high = 0;
+    std::uint32_t module_start = 0;
+    std::uint32_t module_end = 0;
+
+    IeeeTypeTable types;
+    ResolveMarks marks;
+    // Entry 0 is the symbol, its members follow; the last entry in use is
+    // the last element.
+    std::vector<struct_symbol_entry> symbols = std::vector<struct_symbol_entry>(1);
+    LineSlots lines;
+
+    // Function blocks already scanned, by the position after their block code.
+    std::unordered_map<std::size_t, BlockScan> scanned_blocks;
+    int block_depth = 0;
+};
+
+// Blocks nested deeper than this end the walk as if the input ended there;
+// it keeps the recursion over nested blocks bounded.
+constexpr int max_block_depth = 256;
+
+// One level of block nesting for as long as it lives. Past the cap it
+// fails the cursor and `entered` is false.
+class BlockLevel {
+public:
+    BlockLevel(IeeeState& state, ByteCursor& cursor);
+    ~BlockLevel();
+    BlockLevel(const BlockLevel&) = delete;
+    BlockLevel& operator=(const BlockLevel&) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    IeeeState& state_;
+    bool entered_;
+};
+
+}  // namespace kestrix::ieee695

@@ -1,0 +1,90 @@
+#include "ieee695/line_blocks.h"
+
+#include <string>
+
+#include "driver/trace.h"
+#include "ieee695/ieee_encoding.h"
+#include "ieee695/ieee_trace.h"
+#include "output/line_slots.h"
+#include "output/output_files.h"
+
+namespace kestrix::ieee695 {
+
+std::string_view source_base_name(std::string_view name) {
+    for (std::size_t i = name.size(); i-- > 1;) {
+        const char c = name[i];
+        if (c == ':' || c == '\\' || c == '/') return name.substr(i + 1);
+    }
+    return name;
+}
+
+void flush_ieee_lines(IeeeState& state) {
+    write_file_line(state.line_file, source_base_name(state.unit_name));
+    flush_line_slots(state.lines, state.line_file, state.run);
+}
+
+namespace {
+
+// The records of a block up to the code that ends it. Values inside ATN
+// records (type index, attribute, line, column) are all read as numbers,
+// so a field of more than one byte (a column of 128 or more, say) keeps
+// the reader in step.
+void read_line_records(IeeeState& state, ByteCursor& cursor, bool top_level) {
+    std::uint32_t line = 0;
+    for (;;) {
+        switch (read_ieee_code(cursor)) {
+            case code_nn:
+                read_ieee_number(cursor);
+                cursor.skip(1);  // the length of the empty name
+                break;
+            case code_atn: {
+                read_ieee_number(cursor);  // name index
+                read_ieee_number(cursor);  // type index
+                read_ieee_number(cursor);  // attribute
+                const std::uint32_t number = read_ieee_number(cursor);
+                read_ieee_number(cursor);  // column
+                if (!cursor.failed) line = number;
+                break;
+            }
+            case code_asn: {  // an address given as an expression: only its first number
+                const std::uint32_t name_index = read_ieee_number(cursor);
+                const std::uint32_t address = read_ieee_number(cursor);
+                if (cursor.failed) return;
+                if (top_level) record_line_slot(state.lines, line, address);
+                trace_format(state.run, &state.line_file, "/NN[0x%X] line[%d] adr[0x%X]\n", name_index,
+                             static_cast<int>(line), address);
+                break;
+            }
+            case code_bb5:
+                read_line_block(state, cursor, false);
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+void read_line_block(IeeeState& state, ByteCursor& cursor, bool top_level) {
+    BlockLevel level(state, cursor);
+    if (!level.entered()) return;
+    const std::uint32_t block_size = read_ieee_number(cursor);
+    std::string source;
+    read_ieee_name(cursor, source);
+    std::uint32_t date[6];
+    for (std::uint32_t& field : date) field = read_ieee_number(cursor);
+    if (cursor.failed) return;
+    if (top_level) state.unit_name = std::move(source);
+    trace_line(state.run, &state.line_file, "/<<<<<<<<<< IEEE-695 Line Information >>>>>>>>>>\n");
+    trace_format(state.run, &state.line_file, "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n",
+                 block_size, state.unit_name.c_str(), static_cast<int>(date[0]), static_cast<int>(date[1]),
+                 static_cast<int>(date[2]), static_cast<int>(date[3]), static_cast<int>(date[4]),
+                 static_cast<int>(date[5]));
+    read_line_records(state, cursor, top_level);
+    // Also when the records ran past the end of the input: the pairs
+    // recorded so far are written, as at any other code that ends a block.
+    if (top_level) flush_ieee_lines(state);
+}
+
+}  // namespace kestrix::ieee695

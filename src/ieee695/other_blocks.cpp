@@ -1,0 +1,124 @@
+#include "ieee695/other_blocks.h"
+
+#include <string>
+
+#include "driver/trace.h"
+#include "ieee695/ieee_encoding.h"
+#include "ieee695/ieee_trace.h"
+#include "ieee695/variable_records.h"
+
+namespace kestrix::ieee695 {
+
+namespace {
+
+struct DatedHeader {
+    std::uint32_t block_size = 0;
+    std::string name;
+    std::uint32_t date[6] = {};
+};
+
+void read_date(ByteCursor& cursor, std::uint32_t (&date)[6]) {
+    for (std::uint32_t& field : date) field = read_ieee_number(cursor);
+}
+
+void read_numbers(ByteCursor& cursor, int count) {
+    for (int i = 0; i < count; ++i) read_ieee_number(cursor);
+}
+
+}  // namespace
+
+void read_asm_block(IeeeState& state, ByteCursor& cursor) {
+    DatedHeader h;
+    h.block_size = read_ieee_number(cursor);
+    read_ieee_name(cursor, h.name);
+    cursor.skip(1);
+    read_ieee_number(cursor);
+    std::string tool;
+    read_ieee_name(cursor, tool);
+    read_date(cursor, h.date);
+    if (cursor.failed) return;
+    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB10 Information >>>>>>>>>>\n");
+    trace_format(state.run, &state.symbol_file,
+                 "/BlockSize[%x] Unit[%s] Tool[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n", h.block_size,
+                 h.name.c_str(), tool.c_str(), static_cast<int>(h.date[0]), static_cast<int>(h.date[1]),
+                 static_cast<int>(h.date[2]), static_cast<int>(h.date[3]), static_cast<int>(h.date[4]),
+                 static_cast<int>(h.date[5]));
+    for (;;) {
+        switch (read_ieee_code(cursor)) {
+            case code_bb11: read_section_block(state, cursor); break;
+            case code_nn:
+                read_variable_record(state, cursor, Pass::output, state.module_start, state.module_end);
+                break;
+            default: return;
+        }
+    }
+}
+
+// A BB11 block has nothing inside: its BE follows the header. When another
+// code stands there, it ends the block like any code a block does not
+// accept (consumed, and no BE number read), and the BB10 block goes on
+// after it.
+void read_section_block(IeeeState& state, ByteCursor& cursor) {
+    const std::uint32_t block_size = read_ieee_number(cursor);
+    std::string unused;
+    read_ieee_name(cursor, unused);
+    const std::uint32_t type = read_ieee_number(cursor);
+    const std::uint32_t start = read_ieee_number(cursor);
+    const std::uint32_t address = read_ieee_number(cursor);
+    cursor.skip(1);
+    const std::uint32_t hp = read_ieee_number(cursor);
+    if (cursor.failed) return;
+    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n");
+    trace_format(state.run, &state.symbol_file, "/BlockSize[%x] Type[0x%X] st[0x%X] adr[0x%X] hp[0x%X]\n",
+                 block_size, type, start, address, hp);
+    if (read_ieee_code(cursor) == code_be) read_ieee_number(cursor);
+}
+
+void skip_bb78_block(IeeeState& state, ByteCursor& cursor) {
+    BlockLevel level(state, cursor);
+    if (!level.entered()) return;
+    DatedHeader h;
+    h.block_size = read_ieee_number(cursor);
+    read_ieee_name(cursor, h.name);
+    read_date(cursor, h.date);
+    if (cursor.failed) return;
+    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n");
+    trace_format(state.run, &state.symbol_file,
+                 "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n", h.block_size,
+                 h.name.c_str(), static_cast<int>(h.date[0]), static_cast<int>(h.date[1]),
+                 static_cast<int>(h.date[2]), static_cast<int>(h.date[3]), static_cast<int>(h.date[4]),
+                 static_cast<int>(h.date[5]));
+    std::string dropped;
+    for (;;) {
+        switch (read_ieee_code(cursor)) {
+            case code_nn:
+                read_ieee_number(cursor);
+                read_ieee_name(cursor, dropped);
+                break;
+            case code_atn: read_numbers(cursor, 5); break;
+            case code_asn: read_numbers(cursor, 2); break;
+            case code_bb78: skip_bb78_block(state, cursor); break;
+            default: return;
+        }
+    }
+}
+
+void skip_bb79_block(IeeeState& state, ByteCursor& cursor) {
+    read_ieee_number(cursor);
+    std::string dropped;
+    read_ieee_name(cursor, dropped);
+    if (cursor.failed) return;
+    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
+    for (;;) {
+        switch (read_ieee_code(cursor)) {
+            case code_nn:
+                read_ieee_number(cursor);
+                read_ieee_name(cursor, dropped);
+                break;
+            case code_asn: read_numbers(cursor, 2); break;
+            default: return;
+        }
+    }
+}
+
+}  // namespace kestrix::ieee695

@@ -1,0 +1,60 @@
+// The types of the last BB1 block: one entry per TY record, named by the NN
+// record before it, found by type index through an index that keeps the
+// earliest committed entry for each type index.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/byte_cursor.h"
+
+namespace kestrix::ieee695 {
+
+// Type indexes below this are predefined types.
+constexpr std::uint32_t first_defined_type = 256;
+
+struct type_member {
+    std::string name;
+    std::uint32_t type_index = 0;
+    std::uint32_t value = 0;  // enumerator value, or member offset (in bits for bit fields)
+};
+
+struct ieee_type_entry {
+    std::uint32_t name_index = 0;
+    std::uint32_t type_index = 0;
+    std::uint32_t base_type = 0;
+    char letter = 0;
+    std::string name;
+    // S, U: byte size; Z: high bound; g: width in bits; x: parameters
+    // declared. Kept to 16 bits like the record field it stands for.
+    std::uint16_t size = 0;
+    std::vector<type_member> members;
+};
+
+// Committed entries first, then always one entry ready to be filled by the
+// next NN and TY records. An entry is known by its position in `entries`;
+// the ready entry's position is `committed`.
+struct IeeeTypeTable {
+    std::vector<ieee_type_entry> entries = std::vector<ieee_type_entry>(1);
+    std::size_t committed = 0;
+    std::unordered_map<std::uint32_t, std::size_t> by_type_index;
+};
+
+// Forgets every type and leaves one empty entry ready.
+void reset_type_table(IeeeTypeTable& table);
+ieee_type_entry& ready_entry(IeeeTypeTable& table);
+// Commits the ready entry and makes a new empty one ready.
+void commit_ready_entry(IeeeTypeTable& table);
+
+// Position of the earliest committed entry with this type index.
+std::optional<std::size_t> find_ieee_type(const IeeeTypeTable& table, std::uint32_t type_index);
+
+// Reads the NN (name index, name) or TY record after its code into the
+// ready entry; any other code reads nothing.
+void read_type_record(IeeeTypeTable& table, std::uint32_t code, ByteCursor& cursor);
+
+}  // namespace kestrix::ieee695

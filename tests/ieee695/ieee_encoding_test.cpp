@@ -1,0 +1,145 @@
+#include "ieee695/ieee_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrix::ieee695 {
+namespace {
+
+ByteCursor over(const std::vector<std::uint8_t>& bytes) { return cursor_over(ByteView{bytes.data(), bytes.size()}); }
+
+TEST(IeeeCode, OneAndTwoByteCodes) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t code;
+        std::size_t taken;
+    } cases[] = {
+        {{0x05}, 0x05, 1},       {{0x80}, 0x80, 1},       {{0x84}, 0x84, 1},       {{0x85}, 0, 1},
+        {{0xA2}, 0xA2, 1},       {{0xC0}, 0, 1},          {{0xDE}, 0xDE, 1},       {{0xE0}, 0xE0, 1},
+        {{0xEC}, 0xEC, 1},       {{0xF0}, 0xF0, 1},       {{0xF2}, 0xF2, 1},       {{0xF3}, 0, 1},
+        {{0xF9}, 0xF9, 1},       {{0xFC}, 0, 1},          {{0xE2, 0xD7}, 0xE2D7, 2}, {{0xE2, 0xCE}, 0xE2CE, 2},
+        {{0xE2, 0xC0}, 0, 2},    {{0xF1, 0xCE}, 0xF1CE, 2}, {{0xF1, 0x01}, 0, 2},  {{0xF8, 0x05}, 0xF805, 2},
+        {{0xF8, 0x4F}, 0xF84F, 2}, {{0xF8, 0x07}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        ByteCursor cursor = over(c.bytes);
+        EXPECT_EQ(read_ieee_code(cursor), c.code) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(cursor.pos, c.taken) << std::hex << int(c.bytes[0]);
+        EXPECT_FALSE(cursor.failed);
+    }
+}
+
+TEST(IeeeCode, PrefixWithoutItsSecondByteFails) {
+    std::vector<std::uint8_t> bytes{0xF8};
+    ByteCursor cursor = over(bytes);
+    EXPECT_EQ(read_ieee_code(cursor), 0u);
+    EXPECT_TRUE(cursor.failed);
+}
+
+TEST(IeeeNumber, EncodingsUpToFourBytes) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t value;
+        std::size_t taken;
+    } cases[] = {
+        {{0x84, 0x00, 0x00, 0x01, 0x00}, 256, 5},
+        {{0x82, 0x01, 0x00}, 256, 3},
+        {{0x83, 0x01, 0x02, 0x03}, 0x010203, 4},
+        {{0x84, 0xFF, 0xFF, 0xFF, 0xFE}, 0xFFFFFFFE, 5},
+        {{0x81, 0xFF}, 255, 2},
+        {{0x80}, 0, 1},
+        {{0x7F}, 127, 1},
+        // Five-byte numbers are not decoded: the prefix reads as 0 and its
+        // value bytes are left for the next reads.
+        {{0x85, 0x01, 0x02, 0x03, 0x04, 0x05}, 0, 1},
+        // Codes that are no number read as 0 and take nothing more.
+        {{0xF9, 0x05}, 0, 1},
+        {{0xE2, 0xCE, 0x05}, 0, 2},
+        // A long name where a number stands is passed over whole.
+        {{0xDE, 0x03, 'a', 'b', 'c', 0x09}, 0, 5},
+        {{0xDF, 0x00, 0x02, 'a', 'b', 0x09}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        ByteCursor cursor = over(c.bytes);
+        EXPECT_EQ(read_ieee_number(cursor), c.value) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(cursor.pos, c.taken) << std::hex << int(c.bytes[0]);
+        EXPECT_FALSE(cursor.failed);
+    }
+}
+
+TEST(IeeeNumber, NumberCutShortFails) {
+    std::vector<std::uint8_t> bytes{0x84, 0x00, 0x01};
+    ByteCursor cursor = over(bytes);
+    EXPECT_EQ(read_ieee_number(cursor), 0u);
+    EXPECT_TRUE(cursor.failed);
+}
+
+TEST(IeeeName, ShortAndLongNames) {
+    std::vector<std::uint8_t> short_name{0x05, 'm', 'a', 'i', 'n', '1', 0x09};
+    ByteCursor cursor = over(short_name);
+    std::string name;
+    read_ieee_name(cursor, name);
+    EXPECT_EQ(name, "main1");
+    EXPECT_EQ(cursor.pos, 6u);
+
+    std::vector<std::uint8_t> de{0xDE, 0x05, 'a', 'b', 'c', 'd', 'e', 0x09};
+    cursor = over(de);
+    read_ieee_name(cursor, name);
+    EXPECT_EQ(name, "abcde");
+    EXPECT_EQ(cursor.pos, 7u);
+}
+
+TEST(IeeeName, KeepsAtMost1023CharactersAndMovesPastTheWholeName) {
+    std::vector<std::uint8_t> bytes{0xDF, 0x04, 0x01};
+    for (int i = 0; i < 1025; ++i) bytes.push_back(static_cast<std::uint8_t>('a' + i % 26));
+    bytes.push_back(0xF9);
+    ByteCursor cursor = over(bytes);
+    std::string name;
+    read_ieee_name(cursor, name);
+    EXPECT_EQ(name.size(), 1023u);
+    EXPECT_EQ(name.substr(0, 3), "abc");
+    EXPECT_EQ(cursor.pos, 1028u);
+    EXPECT_FALSE(cursor.failed);
+}
+
+TEST(IeeeName, StopsCopyingAtAZeroByte) {
+    std::vector<std::uint8_t> bytes{0x04, 'a', 'b', 0x00, 'd', 0x09};
+    ByteCursor cursor = over(bytes);
+    std::string name = "old";
+    read_ieee_name(cursor, name);
+    EXPECT_EQ(name, "ab");
+    EXPECT_EQ(cursor.pos, 5u);
+}
+
+TEST(IeeeName, OmittedNumbersAndOtherCodesGiveAnEmptyName) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::size_t taken;
+    } cases[] = {
+        {{0x80, 0x09}, 1},
+        // A number where a name stands is passed over.
+        {{0x82, 0x41, 0x42, 0x09}, 3},
+        {{0xF9, 0x09}, 1},
+    };
+    for (const Case& c : cases) {
+        ByteCursor cursor = over(c.bytes);
+        std::string name = "old";
+        read_ieee_name(cursor, name);
+        EXPECT_EQ(name, "");
+        EXPECT_EQ(cursor.pos, c.taken);
+    }
+}
+
+TEST(IeeeName, NameRunningPastTheEndFails) {
+    std::vector<std::uint8_t> bytes{0x05, 'a', 'b'};
+    ByteCursor cursor = over(bytes);
+    std::string name;
+    read_ieee_name(cursor, name);
+    EXPECT_TRUE(cursor.failed);
+    EXPECT_EQ(read_ieee_code(cursor), 0u);  // the walk reading on meets no code
+}
+
+}  // namespace
+}  // namespace kestrix::ieee695
