@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     std::string bytes;
     if (format == "sysrof") {
         bytes = kestrix::bench::generate_sysrof(scale);
+    } else if (format == "ieee695") {
+        bytes = kestrix::bench::generate_ieee695(scale);
     } else {
         std::fprintf(stderr, "unknown format %s\n", format.c_str());
         return 2;

@@ -7,5 +7,6 @@
 namespace kestrix::bench {
 
 std::string generate_sysrof(unsigned scale);
+std::string generate_ieee695(unsigned scale);
 
 }  // namespace kestrix::bench
