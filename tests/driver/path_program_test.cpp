@@ -1,4 +1,5 @@
-// Input and output names with directories, run as a user runs the program.
+// Input and output names with directories and wildcards, run as a user runs
+// the program.
 // Only "\" separates directories in the names the program derives; on
 // Windows the file system takes it as a separator too, elsewhere it is an
 // ordinary character of a file name. host_path() gives the file the test
@@ -100,6 +101,19 @@ TEST(MissingPathProgram, InputInAnotherDirectoryIsNamedWithItsPath) {
                                        " ..\\obj\\prog\n..\\obj\\prog.DBG" + messages::input_missing_suffix));
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(files_under(scratch.path).empty());
+}
+
+// The program expands no wildcards (the Windows C runtime could, when linked
+// for it): "*.abs" is a name like any other, and no such file exists.
+TEST(WildcardProgram, ArgumentIsTakenAsTyped) {
+    ScratchDir scratch;
+    write_file(scratch.file("a.abs"), sample_sysrof_module().bytes);
+    write_file(scratch.file("b.abs"), sample_sysrof_module().bytes);
+    ProgramResult r = run_program(scratch.path, {"*.abs"});
+    EXPECT_EQ(r.console, platform_text(std::string(messages::banner) + "usage: " + program_echo() + " *.abs\n*.abs" +
+                                       messages::input_missing_suffix));
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(files_under(scratch.path), (std::vector<std::string>{scratch.file("a.abs"), scratch.file("b.abs")}));
 }
 
 }  // namespace
