@@ -15,6 +15,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 case "$action" in
   start)
     mkdir -p "$WINEPREFIX"
+    # A server of this prefix left by an interrupted run would refuse a new one.
+    wineserver -k </dev/null >/dev/null 2>&1 || true
     # Stays up 60 s after the last wine process ends, should "stop" never run.
     # The server and the services that wineboot starts outlive this script:
     # they must not hold on to its output, or ctest waits for them.
@@ -24,7 +26,7 @@ case "$action" in
     wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
     ;;
   stop)
-    wineserver -k 2>/dev/null || true
+    wineserver -k </dev/null >/dev/null 2>&1 || true
     ;;
   *)
     echo "usage: $0 start|stop <prefix>" >&2
