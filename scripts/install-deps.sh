@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [extra package...]
+# Usage: scripts/install-deps.sh [--windows] [extra package...]
+#   --windows  also the Windows cross compiler (mingw-w64, win32 thread model)
+#              and wine, which runs the Windows program's tests
 set -euo pipefail
-wanted=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev "$@")
-missing=()
-for pkg in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+wanted=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev)
+windows=()
+for arg in "$@"; do
+  case "$arg" in
+    --windows) windows=(g++-mingw-w64-x86-64-win32 wine wine64) ;;
+    *) wanted+=("$arg") ;;
+  esac
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
+
+missing_of() {
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || echo "$pkg"
+  done
+}
+mapfile -t missing < <(missing_of "${wanted[@]}")
+mapfile -t missing_windows < <(missing_of "${windows[@]}")
+
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_windows[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]} ${missing_windows[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  fi
+  # wine's recommended packages (fonts, sound, graphics) serve no console
+  # program; without them the install is a fraction of the size.
+  if [ ${#missing_windows[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing_windows[@]}"
+  fi
 fi

@@ -8,6 +8,15 @@
 #include <string>
 #include <string_view>
 
+// The printf dialect that vsnprintf follows, for the compiler's format checks:
+// mingw-w64's C++ library formats through its own C99 printf (gnu_printf),
+// while plain "printf" there would check against the Microsoft runtime's rules.
+#ifdef __MINGW_PRINTF_FORMAT
+#define KESTRIX_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define KESTRIX_PRINTF_FORMAT printf
+#endif
+
 namespace kestrix {
 
 struct OutStream {
@@ -24,7 +33,10 @@ struct OutStream {
     void put(char c);
     // printf-style formatting for the fixed texts of the formats; the format
     // is always a literal of this program, never a text from the input.
-    void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // Columns of the output files are rendered with append_hex and
+    // append_decimal instead: the Windows C runtimes put a blank before an
+    // unsigned number for the ' ' flag ("% 5lu" gives " 10000" there).
+    void format(const char* fmt, ...) __attribute__((format(KESTRIX_PRINTF_FORMAT, 2, 3)));
     void flush();
     void close();
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace kestrix::testing {
 
@@ -44,6 +45,23 @@ std::string with_crlf(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The Windows run selects the tests that start the program by suite name
+// (see the naming rule in program_runner.h); a test elsewhere would be
+// skipped there silently.
+void expect_end_to_end_suite_name() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test) return;
+    std::string_view suite = test->test_suite_name();
+    if (!ends_with(suite, "Golden") && !ends_with(suite, "Program"))
+        ADD_FAILURE() << "test suite " << suite
+                      << " runs the program: its name must end in \"Golden\" or \"Program\" so that the"
+                         " Windows run picks it up (see tests/support/program_runner.h)";
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
@@ -88,7 +106,16 @@ std::string program_echo() {
     return env_or("KESTRIX_PROGRAM_ECHO", space == std::string::npos ? command : command.substr(space + 1));
 }
 
+std::string host_path(const std::string& dir, const std::string& name) {
+    std::string path = name;
+    if (env_set("KESTRIX_WINDOWS"))
+        for (char& c : path)
+            if (c == '\\') c = '/';
+    return dir + "/" + path;
+}
+
 ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args) {
+    expect_end_to_end_suite_name();
     std::string command = "cd ";
     command += shell_quote(dir);
     command += " && ";

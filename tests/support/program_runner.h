@@ -1,12 +1,24 @@
 // Runs the built kestrix executable in a scratch directory and compares what
 // it wrote with the golden files under tests/golden/<case>/.
 //
+// Naming rule: every test that runs the program (run_program) lives in a
+// test suite whose name ends in "Golden" (golden cases) or "Program" (other
+// runs of the real executable), e.g. ElfGolden, Ieee695Golden, Program. The
+// Windows build is tested by running exactly those suites again against
+// kestrix.exe under wine (gtest filter "*Golden.*:*Program.*", see
+// tests/CMakeLists.txt), so run_program fails a test whose suite breaks the
+// rule. Write such tests with platform_text() and host_path() so that one
+// expectation serves both platforms; never keep a second copy of a golden.
+//
 // Environment:
 //   KESTRIX_EXE          command that starts the program (default: the built
-//                        executable), e.g. "wine64 /path/kestrix.exe"
+//                        executable), e.g. "wine /path/kestrix.exe"
 //   KESTRIX_PROGRAM_ECHO what the program echoes as its own path (default:
-//                        the KESTRIX_EXE command's last word)
+//                        the KESTRIX_EXE command's last word); under wine the
+//                        Windows path, e.g. Z:\path\kestrix.exe
 //   KESTRIX_CRLF=1       expect "\r\n" line ends in files and on the console
+//   KESTRIX_WINDOWS=1    the program is the Windows build: "\" in the names
+//                        it is given separates directories (see host_path)
 //   KESTRIX_UPDATE_GOLDEN=1  write the golden files from this run instead of
 //                        comparing (review every byte before committing)
 #pragma once
@@ -45,6 +57,11 @@ std::string platform_text(const std::string& text);
 
 // The program path that the program echoes after "usage: ".
 std::string program_echo();
+
+// The file on this machine that `name`, given to the program running in
+// `dir`, stands for: on Windows (KESTRIX_WINDOWS=1) "\" separates
+// directories, elsewhere it is an ordinary character of one file name.
+std::string host_path(const std::string& dir, const std::string& name);
 
 // Compares the run and the named output files (paths relative to `dir`) with
 // tests/golden/<golden_case>/: "console.txt" (with @PROGRAM@ standing for

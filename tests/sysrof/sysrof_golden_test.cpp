@@ -22,6 +22,17 @@ TEST(SysrofGolden, SampleModuleWithTraceSwitch) {
     run_golden("sysrof_module_trace", sample_sysrof_module().bytes, {"-D", "prog.abs"});
 }
 
+// Five-digit line numbers fill their column without a leading blank, on
+// every platform; addresses wrap past 0xFFFFFFFF; a Shift-JIS source name
+// (C:\作業\漢字.c, cut to its last part) is copied byte for byte.
+TEST(SysrofGolden, WideLineNumbersAndShiftJisName) {
+    SysrofWriter m;
+    m.header().sections({{1, 0xFFFFFFF0}});
+    m.source_file("C:\\\x8d\xec\x8b\xc6\\\x8a\xbf\x8e\x9a.c");
+    m.line_numbers({{0, 0, 1, 0x0F, 0}, {0, 9999, 1, 0x10, 0}, {0, 10000, 1, 0x11, 0}, {0, 65535, 1, 0x12, 0}});
+    run_golden("sysrof_wide_line_numbers", m.bytes, {"prog.abs"});
+}
+
 TEST(SysrofGolden, WrongSumAfterSomeOutputFails) {
     SysrofWriter m;
     m.header().sections({{1, 0x400}}).source_file("a.c").line_numbers({{0, 1, 1, 0, 0}});
