@@ -111,7 +111,7 @@ TEST(ReadAbbrevs, CodesAndTagsOf128AndMoreAreTakenByTheirValue) {
     AbbrevRead a(abbrev, true);
     EXPECT_EQ(a.tag_of(300), 0x4081u);
     EXPECT_EQ(a.specs_of(300), (std::vector<std::uint32_t>{0x2001, 0x0b}));
-    EXPECT_EQ(find_abbrev(a.table, 300 & 0xFF), nullptr);  // not under its first byte
+    EXPECT_EQ(find_abbrev(a.table, 0xAC), nullptr);  // not under its first byte
     EXPECT_EQ(a.tag_of(1023), 0x34u);
     EXPECT_EQ(find_abbrev(a.table, 1024), nullptr);
     EXPECT_NE(a.trace().find("/----- .debug_addrev Section [ 300] -----\n" + row("/Entry", "0x012C") +
