@@ -46,6 +46,11 @@ void declare_common(DwarfBuilder& d) {
     d.declare(A_FUNC_NOFRAME, DW_TAG_subprogram, true,
               {{DW_AT_decl_file, DW_FORM_data1}, {DW_AT_name, DW_FORM_string}, {DW_AT_external, DW_FORM_flag},
                {DW_AT_low_pc, DW_FORM_addr}, {DW_AT_high_pc, DW_FORM_addr}});
+    d.declare(A_ARRAY_SIZED, DW_TAG_array_type, true, {{DW_AT_type, DW_FORM_ref_addr}, {DW_AT_byte_size, DW_FORM_data1}});
+    d.declare(A_CONST, DW_TAG_const_type, false, {{DW_AT_type, DW_FORM_ref_addr}});
+    d.declare(A_MEMBER_AT, DW_TAG_member, false,
+              {{DW_AT_name, DW_FORM_string}, {DW_AT_data_member_location, DW_FORM_block1},
+               {DW_AT_type, DW_FORM_ref_addr}});
     d.end_abbrevs();
 }
 
@@ -74,12 +79,16 @@ void Module::variable(const char* name, std::uint32_t type, const std::vector<st
 
 Converted convert(DwarfBuilder& d, bool tracing, std::uint16_t e_machine) {
     d.end_unit();
+    return run_passes(d, tracing, e_machine);
+}
+
+Converted run_passes(const DwarfBuilder& d, bool tracing, std::uint16_t e_machine) {
     Converted c;
     c.run = std::make_unique<ElfRun>(d.build_elf(e_machine), tracing);
     read_elf_sections(c.run->elf);
     read_debug_loc(c.run->elf);
     read_debug_info(c.run->elf);
-    c.records = testing::parse_struct_records(c.run->symbol_text());
+    c.records = parse_struct_records(c.run->symbol_text());
     return c;
 }
 

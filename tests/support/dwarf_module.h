@@ -35,6 +35,9 @@ enum : std::uint32_t {
     A_VAR_NONAME,     // variable: external, location (block1)
     A_VOLATILE,       // volatile type: type
     A_FUNC_NOFRAME,   // subprogram: decl_file, name, external, low_pc, high_pc
+    A_ARRAY_SIZED,    // array type: type, byte_size (children: subranges)
+    A_CONST,          // const type: type
+    A_MEMBER_AT,      // member: name, data_member_location, type
 };
 
 void declare_common(DwarfBuilder& d);
@@ -57,6 +60,8 @@ struct Converted {
 // Ends the unit and runs the ELF header, ".debug_loc" and ".debug_info"
 // passes over the module.
 Converted convert(DwarfBuilder& d, bool tracing = false, std::uint16_t e_machine = 42);
+// The same passes over the module as it stands (its unit already ended).
+Converted run_passes(const DwarfBuilder& d, bool tracing = false, std::uint16_t e_machine = 42);
 
 // The first record named `name`, or null.
 const StructRecord* find(const Converted& c, const std::string& name);
