@@ -58,13 +58,14 @@ void add_member_entry(InfoWalk& walk, std::size_t position, int depth) {
     if (walk.last_entry == struct_table_size - 1) walk.overflow_members.insert(position);
 }
 
-void trace_attribute(InfoWalk& walk, const Attribute& attr, const std::string& extra) {
+void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, const std::string& text,
+                     const std::string& extra) {
     std::string line = "/ ";
-    line += name_attribute(attr.name);
+    line += name_attribute(name);
     line += ' ';
-    line += name_form(attr.form);
+    line += name_form(form);
     line += ' ';
-    line += attr.text();
+    line += text;
     line += ' ';
     line += extra;
     if (line.size() > max_attribute_line) line.resize(max_attribute_line);
@@ -99,14 +100,17 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
     for (;;) {
         Attribute attr;
         attr.name = read_uleb128(specs);
-        attr.form = read_uleb128(specs);
-        if (attr.name == 0 && attr.form == 0) break;
+        const std::uint32_t form = read_uleb128(specs);
+        if (attr.name == 0 && form == 0) break;
         // A fresh value for every attribute; the text of an unknown form
         // stays what the previous attribute left.
         value.number = 0;
         value.block_pos = 0;
         value.block_len = 0;
-        read_form_value(walk.elf, cursor, attr.form, value);
+        read_form_value(walk.elf, cursor, form, value);
+        // A DW_FORM_indirect value is read, and acted on, in the form it
+        // names; the trace shows the form of the declaration.
+        attr.form = form == DW_FORM_indirect ? value.form : form;
         attr.value = &value;
         attr.number = first_word(walk.elf, attr.form, value);
         attr.byte = static_cast<std::uint8_t>(attr.number);
@@ -119,7 +123,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
 
         apply_symbol_rule(walk, tag, attr);
         if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, at_last_specification(specs));
-        if (depth == 0 && walk.run.tracing()) trace_attribute(walk, attr, extra);
+        if (depth == 0 && walk.run.tracing()) trace_attribute(walk, attr.name, form, value.text, extra);
     }
     if (!walk.entry(0).name.empty() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
         walk_children(walk, cursor.pos, DW_TAG_member, walk.current().nest + 1);
