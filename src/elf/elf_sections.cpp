@@ -17,17 +17,19 @@ struct FieldRow {
 
 // The ELF header rows, each read from its own place in the file.
 constexpr FieldRow elf_header_rows[] = {
-    {"/e_ident", 0, 16, 1},    {"/e_type", 16, 1, 2},      {"/e_machine", 18, 1, 2},   {"/e_version", 20, 1, 4},
-    {"/e_entry", 24, 1, 4},    {"/e_phoff", 28, 1, 4},     {"/e_sh0ff", 32, 1, 4},     {"/e_flags", 36, 1, 4},
-    {"/e_ehsize", 40, 1, 2},   {"/e_phentsize", 42, 1, 2}, {"/e_phnum", 44, 1, 2},     {"/e_shentsize", 46, 1, 2},
-    {"/e_shnum", 48, 1, 2},    {"/e_shstrndx", 50, 1, 2},
+    {"/e_ident", 0, 16, 1},     {"/e_type", 16, 1, 2},      {"/e_machine", 18, 1, 2},
+    {"/e_version", 20, 1, 4},   {"/e_entry", 24, 1, 4},     {"/e_phoff", 28, 1, 4},
+    {"/e_sh0ff", 32, 1, 4},     {"/e_flags", 36, 1, 4},     {"/e_ehsize", 40, 1, 2},
+    {"/e_phentsize", 42, 1, 2}, {"/e_phnum", 44, 1, 2},     {"/e_shentsize", 46, 1, 2},
+    {"/e_shnum", 48, 1, 2},     {"/e_shstrndx", 50, 1, 2},
 };
 
 // The section header rows; sh_addr is shown twice.
 constexpr FieldRow section_header_rows[] = {
-    {"/sh_name", 0, 1, 4},       {"/sh_type", 4, 1, 4},  {"/sh_flags", 8, 1, 4},  {"/sh_addr", 12, 1, 4},
-    {"/sh_addr", 12, 1, 4},      {"/sh_offset", 16, 1, 4}, {"/sh_size", 20, 1, 4}, {"/sh_link", 24, 1, 4},
-    {"/sh_info", 28, 1, 4},      {"/sh_addralign", 32, 1, 4}, {"/sh_entsize", 36, 1, 4},
+    {"/sh_name", 0, 1, 4},      {"/sh_type", 4, 1, 4},      {"/sh_flags", 8, 1, 4},
+    {"/sh_addr", 12, 1, 4},     {"/sh_addr", 12, 1, 4},     {"/sh_offset", 16, 1, 4},
+    {"/sh_size", 20, 1, 4},     {"/sh_link", 24, 1, 4},     {"/sh_info", 28, 1, 4},
+    {"/sh_addralign", 32, 1, 4}, {"/sh_entsize", 36, 1, 4},
 };
 
 constexpr std::uint8_t class_32_bit = 1;
@@ -92,7 +94,8 @@ bool read_section_headers(ElfState& elf) {
         const std::uint64_t at = std::uint64_t{h.e_shoff} + std::uint64_t{i} * h.e_shentsize;
         if (at > elf.input.size || elf.input.size - at < section_header_bytes) return false;
         const std::size_t start = static_cast<std::size_t>(at);
-        trace_line(*elf.run, symbol_file, format_text("/---------- Section Header [% 3d] ----------\n", static_cast<int>(i)));
+        trace_line(*elf.run, symbol_file,
+                   format_text("/---------- Section Header [% 3d] ----------\n", static_cast<int>(i)));
         trace_rows(elf, start, section_header_rows, std::size(section_header_rows));
         elf.section_table.push_back(read_section_header(cursor_over(elf.input).at(start)));
     }
@@ -155,7 +158,11 @@ bool read_elf_sections(ElfState& elf) {
     if (!trace_rows(elf, 0, elf_header_rows, std::size(elf_header_rows))) return false;
     // The rows above cover the 52 header bytes. Only 32-bit big-endian files
     // are read further.
-    if (elf.input.data[4] != class_32_bit || elf.input.data[5] != data_big_endian) return false;
+    ByteCursor ident = cursor_over(elf.input);
+    ident.skip(4);
+    const std::uint8_t file_class = ident.u8();
+    const std::uint8_t data_encoding = ident.u8();
+    if (file_class != class_32_bit || data_encoding != data_big_endian) return false;
     fill_elf_header(elf.input, elf.header);
     if (elf.header.e_shnum > max_sections) return false;
     if (!read_section_headers(elf)) return false;

@@ -7,13 +7,18 @@
 namespace kestrix {
 
 std::string format_text(const char* fmt, ...) {
-    char local[256];
     va_list args;
     va_start(args, fmt);
+    std::string text = format_text_va(fmt, args);
+    va_end(args);
+    return text;
+}
+
+std::string format_text_va(const char* fmt, va_list args) {
+    char local[256];
     va_list again;
     va_copy(again, args);
     int needed = std::vsnprintf(local, sizeof local, fmt, args);
-    va_end(args);
     std::string text;
     if (needed >= 0 && static_cast<std::size_t>(needed) < sizeof local) {
         text.assign(local, static_cast<std::size_t>(needed));

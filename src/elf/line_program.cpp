@@ -1,5 +1,7 @@
 #include "elf/line_program.h"
 
+#include <cstdarg>
+
 #include "driver/trace.h"
 #include "elf/format_text.h"
 #include "elf/leb128.h"
@@ -38,9 +40,19 @@ struct ProgramRun {
     LineUnitState& unit;
     LineSlots& slots;
     line_registers regs;
-    std::string text;  // the current opcode's trace text
+    bool tracing = false;
+    std::string text;  // the current opcode's trace text, built only while tracing
 
     OutStream& line_file() { return elf.files->line_file; }
+
+    // Appends to the trace text while tracing, until it reaches its limit.
+    void show(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+        if (!tracing || text.size() >= opcode_text_limit) return;
+        va_list args;
+        va_start(args, fmt);
+        text += format_text_va(fmt, args);
+        va_end(args);
+    }
 };
 
 int as_signed(std::uint32_t value) { return static_cast<int>(static_cast<std::int32_t>(value)); }
@@ -99,14 +111,16 @@ void define_file(ProgramRun& run, ByteCursor operands) {
 bool run_extended(ProgramRun& run, ByteCursor& program) {
     const std::uint32_t length = read_uleb128(program);
     if (program.failed) return false;
-    run.text += format_text("length(0x%X) ", length);
+    run.show("length(0x%X) ", length);
     if (length == 0) return true;
     if (!program.has(length)) return false;
     ByteCursor op = program.sub(length);
     const std::uint8_t sub_opcode = op.u8();
-    name_extended_opcode(run.text, sub_opcode);
-    for (ByteCursor shown = op; !shown.at_end() && run.text.size() < opcode_text_limit;)
-        run.text += format_text("sub(0x%X) ", shown.u8());
+    if (run.tracing) {
+        name_extended_opcode(run.text, sub_opcode);
+        for (ByteCursor shown = op; !shown.at_end() && run.text.size() < opcode_text_limit;)
+            run.show("sub(0x%X) ", shown.u8());
+    }
     switch (sub_opcode) {
         case DW_LNE_end_sequence: end_sequence(run); break;
         case DW_LNE_set_address: set_address(run, op); break;
@@ -123,7 +137,7 @@ void run_special(ProgramRun& run, std::uint8_t opcode) {
     run.regs.line += static_cast<std::uint32_t>(step.line);
     run.regs.address += step.address;
     record_row(run);
-    run.text += format_text("dl(%d) line(%d) da(0x%X) adr(0x%X) ", step.line, as_signed(run.regs.line),
+    run.show("dl(%d) line(%d) da(0x%X) adr(0x%X) ", step.line, as_signed(run.regs.line),
                             step.address, run.regs.address);
 }
 
@@ -134,33 +148,33 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
     switch (opcode) {
         case DW_LNS_copy:
             record_row(run);
-            run.text += format_text("Lines(%d) Address(0x%X) ", as_signed(regs.line), regs.address);
+            run.show("Lines(%d) Address(0x%X) ", as_signed(regs.line), regs.address);
             return true;
         case DW_LNS_advance_pc: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed) return false;
             regs.address += n * run.unit.header.minimum_instruction_length;
-            run.text += format_text("pc(0x%x) adr(0x%X) ", n, regs.address);
+            run.show("pc(0x%x) adr(0x%X) ", n, regs.address);
             return true;
         }
         case DW_LNS_advance_line: {
             const std::int32_t n = read_sleb128(program);
             if (program.failed) return false;
             regs.line += static_cast<std::uint32_t>(n);
-            run.text += format_text("op(%d) line(%d) ", n, as_signed(regs.line));
+            run.show("op(%d) line(%d) ", n, as_signed(regs.line));
             return true;
         }
         case DW_LNS_set_file: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed) return false;
             change_file(run, n);
-            run.text += format_text("op(0x%X) ", n);
+            run.show("op(0x%X) ", n);
             return true;
         }
         case DW_LNS_set_column: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed) return false;
-            run.text += format_text("op(0x%X) ", n);
+            run.show("op(0x%X) ", n);
             return true;
         }
         case DW_LNS_const_add_pc:
@@ -172,7 +186,7 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
             const std::uint32_t n = program.be16();
             if (program.failed) return false;
             regs.address += n;  // not scaled
-            run.text += format_text("fix(0x%x) adr(0x%X) ", n, regs.address);
+            run.show("fix(0x%x) adr(0x%X) ", n, regs.address);
             return true;
         }
         default:  // DW_LNS_negate_stmt, DW_LNS_set_basic_block
@@ -187,7 +201,7 @@ bool run_declared_standard(ProgramRun& run, ByteCursor& program, std::uint8_t op
     for (std::uint8_t i = 0; i < operands; ++i) {
         const std::uint32_t n = read_uleb128(program);
         if (program.failed) return false;
-        if (run.text.size() < opcode_text_limit) run.text += format_text("op(0x%X) ", n);
+        run.show("op(0x%X) ", n);
     }
     return true;
 }
@@ -202,7 +216,7 @@ special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_head
 }
 
 bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
-    ProgramRun run{elf, unit, slots, line_registers{}, std::string{}};
+    ProgramRun run{elf, unit, slots, line_registers{}, elf.run->tracing(), std::string{}};
     // Opcodes below opcode_base are standard, the rest special; with the
     // usual opcode_base of 10 that is 1 to 9 and 10 to 255.
     const unsigned first_special = unit.header.opcode_base == 0 ? 1u : unit.header.opcode_base;
@@ -211,21 +225,23 @@ bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byte
         run.text.clear();
         bool read = true;
         if (opcode == DW_LNS_extended) {
-            name_standard_opcode(run.text, opcode);
+            if (run.tracing) name_standard_opcode(run.text, opcode);
             read = run_extended(run, program);
         } else if (opcode >= first_special) {
-            name_special_opcode(run.text, opcode);
+            if (run.tracing) name_special_opcode(run.text, opcode);
             run_special(run, opcode);
         } else if (opcode <= DW_LNS_fixed_advance_pc) {
-            name_standard_opcode(run.text, opcode);
+            if (run.tracing) name_standard_opcode(run.text, opcode);
             read = run_standard(run, program, opcode);
         } else {
-            name_declared_standard_opcode(run.text, opcode);
+            if (run.tracing) name_declared_standard_opcode(run.text, opcode);
             read = run_declared_standard(run, program, opcode);
         }
         if (!read) return false;
-        if (run.text.size() > opcode_text_limit) run.text.resize(opcode_text_limit);
-        trace_line(*elf.run, &run.line_file(), "/ " + run.text + "\n");
+        if (run.tracing) {
+            if (run.text.size() > opcode_text_limit) run.text.resize(opcode_text_limit);
+            trace_line(*elf.run, &run.line_file(), "/ " + run.text + "\n");
+        }
     }
     return true;
 }

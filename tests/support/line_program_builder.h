@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ struct LineUnitBuilder {
     std::int8_t line_base = -1;
     std::uint8_t line_range = 4;
     std::uint8_t opcode_base = 10;
-    std::vector<std::uint8_t> standard_opcode_lengths{0, 1, 1, 1, 1, 0, 0, 0, 1};
+    static constexpr std::uint8_t dwarf2_opcode_lengths[] = {0, 1, 1, 1, 1, 0, 0, 0, 1};
+    std::vector<std::uint8_t> standard_opcode_lengths =
+        std::vector<std::uint8_t>(std::begin(dwarf2_opcode_lengths), std::end(dwarf2_opcode_lengths));
     std::vector<std::string> include_directories;
     std::vector<LineFileSpec> files;
     // File entry numbers as unsigned LEB128 instead of single bytes.

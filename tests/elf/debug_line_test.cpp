@@ -1,0 +1,363 @@
+#include "elf/debug_line.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "elf/elf_sections.h"
+#include "support/elf_builder.h"
+#include "support/elf_run.h"
+#include "support/line_program_builder.h"
+
+namespace kestrix {
+namespace {
+
+using testing::ByteWriter;
+using testing::ElfBuilder;
+using testing::ElfRun;
+using testing::LineUnitBuilder;
+
+std::vector<std::uint8_t> section_of(const std::vector<LineUnitBuilder>& units) {
+    ByteWriter w;
+    for (const LineUnitBuilder& u : units) w.append(u.build());
+    return w.bytes;
+}
+
+// Runs the section-header pass and the line pass over an ELF file whose
+// ".debug_line" holds `line_section`; an `address_size` of 0 or more adds a
+// ".debug_info" whose first unit header gives it.
+std::unique_ptr<ElfRun> run_lines(const std::vector<std::uint8_t>& line_section, bool tracing = false,
+                                  int address_size = -1, bool* completed = nullptr) {
+    ElfBuilder b;
+    if (address_size >= 0) {
+        ByteWriter info;
+        info.be32(7).be16(2).be32(0).u8(static_cast<std::uint8_t>(address_size));
+        b.add_section(".debug_info", info.bytes);
+    }
+    b.add_section(".debug_line", line_section);
+    auto r = std::make_unique<ElfRun>(b.build(), tracing);
+    EXPECT_TRUE(read_elf_sections(r->elf));
+    const bool read = read_debug_line(r->elf);
+    if (completed) *completed = read;
+    return r;
+}
+
+constexpr char header[] = "";  // the in-memory line file starts empty
+
+TEST(ReadDebugLine, RowsComeOutByLineWithTheLastAddress) {
+    LineUnitBuilder u;
+    u.file("main.c").set_address(0x100).advance_line(11).copy();  // line 12
+    u.fixed_advance_pc(4).advance_line(-2).copy();                  // line 10
+    u.fixed_advance_pc(4).advance_line(2).copy();                   // line 12
+    u.end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), std::string(header) + "+****  main.c\n+0x00000104    10\n+0x00000108    12\n");
+    EXPECT_EQ(r->run.line_count, 2u);
+}
+
+TEST(ReadDebugLine, SpecialOpcodesUseMinusOneAndTwoWhateverTheHeaderSays) {
+    LineUnitBuilder u;
+    u.minimum_instruction_length = 4;
+    u.line_base = -5;
+    u.line_range = 4;
+    u.file("a.c").set_address(0x1000);
+    u.special(10 + 15);  // adjusted 15: line + (15 % 4 - 1) = 2, address + (15 / 4) * 2 = 6
+    u.special(10);       // adjusted 0: line - 1, address + 0
+    u.end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  a.c\n+0x00001006     2\n+0x00001006     3\n");
+}
+
+TEST(ReadDebugLine, AdvancePcIsScaledAndFixedAdvancePcIsNot) {
+    LineUnitBuilder u;
+    u.minimum_instruction_length = 4;
+    u.file("a.c").advance_pc(3).copy().advance_line(1).fixed_advance_pc(3).copy().end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  a.c\n+0x0000000C     1\n+0x0000000F     2\n");
+}
+
+TEST(ReadDebugLine, ConstAddPcAdvancesAsSpecialOpcode255) {
+    LineUnitBuilder u;  // opcode_base 10, line_range 4: (245 / 4) * 2 = 122
+    u.file("a.c").const_add_pc().copy().end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  a.c\n+0x0000007A     1\n");
+}
+
+TEST(ReadDebugLine, FilesAndSequences) {
+    LineUnitBuilder u;
+    u.file("a.c").file("b.h");
+    u.set_file(1).set_address(0x200).advance_line(4).copy();  // a.c line 5
+    u.set_file(2);                                 // flushes a.c's rows first
+    u.advance_line(2).copy();                      // b.h line 7
+    u.set_file(1).advance_line(-1).copy();         // a.c line 6
+    u.end_sequence();
+    u.advance_line(1).copy().end_sequence();       // new sequence: line 2 at the same address
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(),
+              "+****  a.c\n"
+              "+0x00000200     5\n"
+              "+****  b.h\n"
+              "+0x00000200     7\n"
+              "+****  a.c\n"
+              "+0x00000200     6\n"
+              "+0x00000200     2\n");
+}
+
+TEST(ReadDebugLine, RowsBeforeTheFirstFileLineGoUnderTheNewFile) {
+    LineUnitBuilder u;
+    u.file("a.c").file("b.c").advance_line(2).copy().set_file(2).advance_line(1).copy().end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  b.c\n+0x00000000     3\n+0x00000000     4\n");
+}
+
+TEST(ReadDebugLine, FileNumbersWithoutAnEntryNameNoFile) {
+    LineUnitBuilder u;
+    u.file("a.c").set_file(0).copy().set_file(7).advance_line(1).copy().end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  \n+0x00000000     1\n+****  \n+0x00000000     2\n");
+
+    LineUnitBuilder no_files;  // an empty program of a unit without file entries
+    auto empty = run_lines(section_of({no_files}));
+    EXPECT_EQ(empty->line_text(), "+****  \n");
+}
+
+TEST(ReadDebugLine, FileNamesDoNotCarryOverFromAnEarlierUnit) {
+    LineUnitBuilder first, second;
+    first.file("a.c").file("b.c");
+    second.file("c.c").set_file(2).copy().end_sequence();
+    auto r = run_lines(section_of({first, second}));
+    EXPECT_EQ(r->line_text(), "+****  a.c\n+****  \n+0x00000000     1\n");
+}
+
+TEST(ReadDebugLine, DefineFileAddsAFileToTheUnit) {
+    LineUnitBuilder u;
+    u.file("a.c").define_file("extra.h", 0, 0, 0).set_file(2).copy().end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  extra.h\n+0x00000000     1\n");
+}
+
+TEST(ReadDebugLine, RowsWithoutAnEndOfSequenceAreNeverWritten) {
+    LineUnitBuilder first, second;
+    first.file("a.c").copy().end_sequence().advance_line(5).copy();  // line 6 left pending
+    second.file("b.c").advance_line(1).copy().end_sequence();
+    auto r = run_lines(section_of({first, second}));
+    EXPECT_EQ(r->line_text(), "+****  a.c\n+0x00000000     1\n+****  b.c\n+0x00000000     2\n");
+    EXPECT_EQ(r->run.line_count, 2u);
+}
+
+TEST(ReadDebugLine, SetAddressFollowsTheAddressSize) {
+    struct Case {
+        std::uint8_t address_size;
+        std::vector<std::uint8_t> operand;
+        const char* record;
+    } cases[] = {
+        {2, {0x12, 0x34}, "+0x56781234     1\n"},  // the high half stays
+        {1, {0xAB}, "+0x567800AB     1\n"},
+        {4, {0x12, 0x34, 0x56, 0x78}, "+0x12345678     1\n"},
+        {3, {0x12, 0x34, 0x56}, "+0x56123456     1\n"},
+        {8, {0, 0, 0, 1, 0xCA, 0xFE, 0xBA, 0xBE}, "+0xCAFEBABE     1\n"},  // the last four bytes
+        {0, {0x12, 0x34, 0x56, 0x78}, "+0x56780000     1\n"},        // no address: the register stays
+        {4, {0x12, 0x34}, "+0x56780000     1\n"},  // shorter than an address: the register stays
+    };
+    for (const Case& c : cases) {
+        LineUnitBuilder u;
+        u.file("a.c").advance_pc(0x2B3C0000);  // x 2: 0x56780000
+        u.extended(2, c.operand).copy().end_sequence();
+        auto r = run_lines(section_of({u}), false, c.address_size);
+        EXPECT_EQ(r->line_text(), std::string("+****  a.c\n") + c.record) << int(c.address_size);
+    }
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Units with another opcode_base are read at the standard layout: as many
+// standard_opcode_lengths as opcode_base - 1, LEB128 numbers in the file
+// entries, and the opcodes from opcode_base up special.
+TEST(ReadDebugLine, AnOpcodeBaseAboveTenDeclaresMoreStandardOpcodes) {
+    LineUnitBuilder u;
+    u.opcode_base = 13;
+    u.standard_opcode_lengths = {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1};
+    u.leb128_file_fields = true;
+    u.file("a.c", 1, 300, 70000).set_address(0x100);
+    u.raw({10});              // declared with no operand
+    u.raw({12, 0x80, 0x01});  // declared with one operand
+    u.special(13 + 9);        // adjusted 9: line + 0, address + 4
+    u.end_sequence();
+    bool completed = false;
+    auto r = run_lines(section_of({u}), true, -1, &completed);
+    EXPECT_TRUE(completed);
+    const std::string& text = r->line_text();
+    EXPECT_NE(text.find("/opcode             0x00 0x01 0x01 0x01 0x01 0x00 0x00 0x00 0x01 0x00 0x00 0x01 \n"),
+              text.npos);
+    EXPECT_NE(text.find("/----- FileName[a.c] Index[1] Time[300] Length[70000] -----\n"), text.npos);
+    EXPECT_NE(text.find("/ DW_standard(0x0A)         \n"), text.npos);
+    EXPECT_NE(text.find("/ DW_standard(0x0C)         op(0x80) \n"), text.npos);
+    EXPECT_NE(text.find("/ DW_special(0x16)          dl(0) line(1) da(0x4) adr(0x104) \n"), text.npos);
+    EXPECT_TRUE(text.ends_with("+****  a.c\n+0x00000104     1\n"
+                               "/ DW_LNS_extended(0x00)     length(0x1) DW_end_sequence(0x01) \n"));
+}
+
+TEST(ReadDebugLine, AnOpcodeBaseBelowTenMakesTheHigherOpcodesSpecial) {
+    LineUnitBuilder u;
+    u.opcode_base = 4;
+    u.standard_opcode_lengths = {0, 1, 1};
+    u.file("a.c");
+    u.raw({9, 9});  // adjusted 5: line + 0, address + 2, twice
+    u.raw({4});     // adjusted 0: line 0, dropped
+    u.end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  a.c\n+0x00000004     1\n");
+}
+
+TEST(ReadDebugLine, ALineRangeOfZeroAdvancesNothing) {
+    LineUnitBuilder u;
+    u.line_range = 0;
+    u.file("a.c").set_address(0x40).special(20).advance_line(1).special(200).end_sequence();
+    auto r = run_lines(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  a.c\n+0x00000040     1\n+0x00000040     2\n");
+}
+
+TEST(ReadDebugLine, ExtendedOpcodesOfLengthZeroOrUnknownKindArePassedOver) {
+    LineUnitBuilder u;
+    u.file("a.c").raw({0x00, 0x00}).copy().extended(0x80, {0x01, 0x02, 0x03}).advance_line(1).copy();
+    u.end_sequence();
+    auto r = run_lines(section_of({u}), true);
+    const std::string& text = r->line_text();
+    EXPECT_NE(text.find("/ DW_LNS_extended(0x00)     length(0x0) \n/ DW_copy(0x01)             Lines(1)"),
+              text.npos);
+    EXPECT_NE(text.find("/ DW_LNS_extended(0x00)     length(0x4) sub(0x1) sub(0x2) sub(0x3) \n"), text.npos);
+    EXPECT_TRUE(text.find("+****  a.c\n+0x00000000     1\n+0x00000000     2\n") != text.npos);
+}
+
+TEST(ReadDebugLine, AnOpcodeTraceTextStopsAt1023Characters) {
+    LineUnitBuilder u;
+    u.file("a.c").extended(0x80, std::vector<std::uint8_t>(500, 0xAB)).copy().end_sequence();
+    auto r = run_lines(section_of({u}), true);
+    const std::string& text = r->line_text();
+    const std::size_t start = text.find("/ DW_LNS_extended(0x00)     length(0x1F5) sub(0xAB) ");
+    ASSERT_NE(start, text.npos);
+    const std::size_t end = text.find('\n', start);
+    EXPECT_EQ(end - start, 2 + 1023u);
+    EXPECT_NE(text.find("+0x00000000     1\n"), text.npos);  // the opcodes after it are read
+}
+
+TEST(ReadDebugLine, AUnitKeepsItsFirst1024FilesAndCutsLongNames) {
+    LineUnitBuilder u;
+    for (int i = 1; i <= 1025; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        u.file(name);
+    }
+    u.set_file(1024).copy().set_file(1025).advance_line(1).copy().end_sequence();
+    auto r = run_lines(section_of({u}), true);
+    EXPECT_EQ(count_of(r->line_text(), "/----- FileName["), 1024u);
+    EXPECT_TRUE(r->line_text().ends_with("+****  f1024\n"
+                                         "/ DW_set_file(0x04)         op(0x400) \n"
+                                         "/ DW_copy(0x01)             Lines(1) Address(0x0) \n"
+                                         "+0x00000000     1\n"
+                                         "+****  \n"
+                                         "/ DW_set_file(0x04)         op(0x401) \n"
+                                         "/ DW_advence_line(0x03)     op(1) line(2) \n"
+                                         "/ DW_copy(0x01)             Lines(2) Address(0x0) \n"
+                                         "+0x00000000     2\n"
+                                         "/ DW_LNS_extended(0x00)     length(0x1) DW_end_sequence(0x01) \n"));
+
+    LineUnitBuilder long_name;
+    long_name.file(std::string(1500, 'x'));
+    auto cut = run_lines(section_of({long_name}));
+    EXPECT_EQ(cut->line_text(), "+****  " + std::string(1023, 'x') + "\n");
+}
+
+// Bad input: the pass stops where it meets it, keeping what it wrote.
+TEST(ReadDebugLine, BadUnitsStopThePass) {
+    LineUnitBuilder good;
+    good.file("good.c").copy().end_sequence();
+    const std::string good_output = "+****  good.c\n+0x00000000     1\n";
+
+    auto with_good_first = [&](const LineUnitBuilder& bad) { return section_of({good, bad}); };
+    LineUnitBuilder too_long = good;
+    too_long.total_length = 0x10000;
+    LineUnitBuilder too_short_for_header = good;
+    too_short_for_header.total_length = 2;
+    LineUnitBuilder program_outside = good;
+    program_outside.prologue_length = 0x1000;
+    LineUnitBuilder operand_outside;
+    operand_outside.file("bad.c").copy().end_sequence().copy().raw({2, 0x80});
+    LineUnitBuilder extended_outside;
+    extended_outside.file("bad.c").copy().raw({0, 5, 1});
+    LineUnitBuilder fixed_operand_outside;
+    fixed_operand_outside.file("bad.c").raw({9, 0});
+    LineUnitBuilder files_unended;  // the unit ends where the file table's 0 byte would be
+    files_unended.file("bad.c");
+    files_unended.total_length = static_cast<std::uint32_t>(files_unended.build().size() - 4 - 1);
+    LineUnitBuilder directory_unended;
+    directory_unended.include_directories = {"include"};
+    directory_unended.total_length = 2 + 4 + 14 + 3;  // ends inside "include"
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> section;
+        std::string output;
+    } cases[] = {
+        {"unit length past the section", with_good_first(too_long), good_output},
+        {"unit too short for its header", with_good_first(too_short_for_header), good_output},
+        {"program start outside the unit", with_good_first(program_outside), good_output},
+        {"operand past the unit end", with_good_first(operand_outside),
+         good_output + "+****  bad.c\n+0x00000000     1\n"},
+        {"extended opcode past the unit end", with_good_first(extended_outside), good_output},
+        {"fixed operand past the unit end", with_good_first(fixed_operand_outside), good_output},
+        {"file table without its end", with_good_first(files_unended), good_output},
+        {"include directory without its end", with_good_first(directory_unended), good_output},
+        {"three bytes after the last unit", section_of({good}), good_output},
+        {"a unit of length 0", section_of({good}), good_output},
+    };
+    cases[8].section.insert(cases[8].section.end(), {0, 0, 0});
+    cases[9].section.insert(cases[9].section.end(), 8, 0);
+    for (const Case& c : cases) {
+        bool completed = true;
+        auto r = run_lines(c.section, false, -1, &completed);
+        EXPECT_FALSE(completed) << c.what;
+        EXPECT_EQ(r->line_text(), c.output) << c.what;
+        EXPECT_EQ(r->run.line_count, static_cast<std::uint32_t>(count_of(c.output, "+0x"))) << c.what;
+        auto traced = run_lines(c.section, true);  // tracing reads the same bytes
+        EXPECT_EQ(r->run.line_count, traced->run.line_count) << c.what;
+    }
+}
+
+TEST(ReadDebugLine, AUnitRunningPastTheSectionShowsItsLengthOnly) {
+    LineUnitBuilder u;
+    u.file("a.c").copy().end_sequence();
+    u.total_length = 0x100;
+    auto r = run_lines(section_of({u}), true);
+    EXPECT_EQ(r->line_text(),
+              "/<<<<<<<<<<<<<<<<<<<< .debug_line Section [  0] >>>>>>>>>>>>>>>>>>>>\n"
+              "/length             0x00000100 \n");
+}
+
+TEST(ReadDebugLine, ASectionRunningPastTheInputIsNotRead) {
+    LineUnitBuilder u;
+    u.file("a.c").copy().end_sequence();
+    ElfBuilder b;
+    b.add_section(".debug_line", u.build()).sh_size = 0x10000;
+    ElfRun r(b.build(), true);
+    read_elf_sections(r.elf);
+    EXPECT_FALSE(read_debug_line(r.elf));
+    EXPECT_EQ(r.line_text(), "");
+}
+
+TEST(ReadDebugLine, WithoutTheSectionNothingIsWritten) {
+    ElfBuilder b;
+    b.add_section(".text", {1, 2, 3});
+    ElfRun r(b.build(), true);
+    read_elf_sections(r.elf);
+    EXPECT_FALSE(read_debug_line(r.elf));
+    EXPECT_EQ(r.line_text(), "");
+    EXPECT_EQ(r.run.line_count, 0u);
+}
+
+}  // namespace
+}  // namespace kestrix
