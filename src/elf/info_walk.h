@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "driver/byte_cursor.h"
 #include "elf/abbrev_table.h"
@@ -17,8 +18,9 @@ namespace kestrix {
 
 // Nested references followed at once, at most. Real type chains stay far
 // below this; it keeps a chain of references that never loops, but is
-// absurdly long, from exhausting the stack.
-constexpr int max_follow_depth = 512;
+// absurdly long, from exhausting the stack (a level takes about a kilobyte
+// at most, and a Windows program has one megabyte).
+constexpr int max_follow_depth = 256;
 
 // The unit and function values that give symbols their ranges, kept from
 // entry to entry.
@@ -59,6 +61,8 @@ struct InfoWalk {
     // References being followed, as (target position, last_entry) keys.
     std::unordered_set<std::uint64_t> follow_path;
     int follow_depth = 0;
+    // Scratch copy of a block attribute, padded with zeros.
+    std::vector<std::uint8_t> block_view;
 
     InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
     struct_symbol_entry& entry(int index) { return entry_at(table, index); }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "driver/trace.h"
 #include "elf/dwarf_codes.h"
@@ -32,14 +33,17 @@ std::uint32_t first_word(const ElfState& elf, std::uint32_t form, const FormValu
     return word;
 }
 
-void decode_first_operation(const ElfState& elf, const FormValue& value, Attribute& attr, std::string& text) {
-    std::uint8_t bytes[block_view_size] = {};
-    ByteCursor block = cursor_over(elf.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
+// The copy lives in the walk, not on the stack: process_entry recurses.
+void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& attr, std::string& text) {
+    std::vector<std::uint8_t>& bytes = walk.block_view;
+    bytes.assign(block_view_size, 0);
+    ByteCursor block =
+        cursor_over(walk.elf.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
     std::size_t length = 0;
     while (!block.at_end()) bytes[length++] = block.u8();
     attr.block_first = bytes[0];
-    ByteCursor view = cursor_over(ByteView{bytes, block_view_size});
-    decode_location_op(elf, view, attr.record, text);
+    ByteCursor view = cursor_over(ByteView{bytes.data(), bytes.size()});
+    decode_location_op(walk.elf, view, attr.record, text);
 }
 
 // True when the member entry at `position` already has an entry in the
@@ -117,7 +121,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
 
         extra.clear();
         if (attr.form == DW_FORM_block1)
-            decode_first_operation(walk.elf, value, attr, extra);
+            decode_first_operation(walk, value, attr, extra);
         else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing())
             extra = name_encoding(attr.byte);
 
