@@ -79,7 +79,9 @@ void clear_struct_table(InfoWalk& walk, int mode) {
     if (mode == -1) walk.scope = ScopeValues{};
     clear_struct_entries(walk.table);
     walk.highest_entry = 0;
-    walk.overflow_members.clear();
+    // A fresh set rather than clear(), which would also sweep every bucket
+    // that an earlier, larger symbol left behind.
+    if (!walk.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.overflow_members);
 }
 
 void read_debug_info(ElfState& elf) {
