@@ -1,7 +1,5 @@
 #include "elf/debug_loc.h"
 
-#include <algorithm>
-
 #include "driver/trace.h"
 #include "elf/format_text.h"
 #include "elf/location_list.h"
@@ -20,10 +18,8 @@ void read_debug_loc(ElfState& elf) {
     RunState& run = *elf.run;
     if (!run.tracing()) return;
     OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
-    const std::size_t section_end =
-        std::min<std::uint64_t>(std::uint64_t{section.sh_offset} + section.sh_size, elf.input.size);
     ByteCursor cursor = location_list_cursor(elf, 0);
-    for (int list = 0; cursor.pos < section_end && !cursor.failed; ++list) {
+    for (int list = 0; !cursor.at_end(); ++list) {
         trace_line(run, symbol_file, format_text("/.debug_loc Section[%d]\n", list));
         const std::size_t before = cursor.pos;
         read_location_list(elf, symbol_file, 0, nullptr, cursor, true);

@@ -67,12 +67,10 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
 }
 
 ByteCursor location_list_cursor(const ElfState& elf, std::uint32_t offset) {
-    ByteCursor whole = cursor_over(elf.input);
-    if (!elf.has_debug_loc) {
-        whole.fail();
-        return whole;
-    }
-    return whole.at(elf.debug_loc_start + offset);
+    ByteCursor section = section_cursor(elf, elf.debug_loc_index);
+    if (!elf.has_debug_loc) section.fail();
+    if (section.failed) return section;
+    return section.at(elf.debug_loc_start + std::size_t{offset});
 }
 
 }  // namespace kestrix

@@ -22,16 +22,17 @@ using FlocRows = std::array<std::array<std::uint32_t, floc_rows>, 4>;
 // rows of `rows` (null: none) with begin and end plus `base`, and the code
 // and operand that the entry's expression left in the list's record. The
 // cursor ends after the closing entry; a list without one ends where the
-// input does.
+// cursor's window does (the end of ".debug_loc").
 //
 // When `need_end` is false and tracing is off, reading stops once the rows
 // are full: nothing after them could change the output.
 void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, FlocRows* rows, ByteCursor& cursor,
                         bool need_end);
 
-// A cursor over the input at `offset` bytes into ".debug_loc", bounded by
-// the end of the input (lists are read to their closing entry, whatever the
-// section's end). Without ".debug_loc" the cursor is failed and empty.
+// A cursor at `offset` bytes into ".debug_loc", bounded by the end of the
+// section: a list that has no closing entry before it ends there, and no
+// bytes after the section are taken for list entries. Without ".debug_loc"
+// the cursor is failed and empty.
 ByteCursor location_list_cursor(const ElfState& elf, std::uint32_t offset);
 
 }  // namespace kestrix

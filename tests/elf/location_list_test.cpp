@@ -36,6 +36,9 @@ struct ListRead {
              bool need_end = true)
         : r(loc.bytes, tracing) {
         r.elf.header.e_machine = 42;
+        r.elf.section_table.resize(2);
+        r.elf.section_table[1].sh_size = static_cast<std::uint32_t>(loc.size());
+        r.elf.debug_loc_index = 1;
         r.elf.debug_loc_start = 0;
         r.elf.has_debug_loc = true;
         cursor = location_list_cursor(r.elf, offset);
@@ -129,7 +132,7 @@ TEST(ReadLocationList, LengthsOf128AndMoreAreReadAsUnsigned) {
     EXPECT_EQ(line.size() - prefix, 1022u + 1);
 }
 
-TEST(ReadLocationList, ListWithoutClosingEntryEndsWithTheInput) {
+TEST(ReadLocationList, ListWithoutClosingEntryEndsWithTheSection) {
     ByteWriter loc;
     add_entry(loc, 1, 2, {0x50});
     add_entry(loc, 3, 4, {0x7F});  // its offset is cut off by the end
@@ -184,6 +187,18 @@ TEST(ReadDebugLoc, TracesEveryListAndRecordsTheSectionStart) {
               "/[0x0000] beginning[0x00000000] ending[0x00000004] DW_OP_regn(0x5F)        R15\n"
               "/.debug_loc Section[1]\n"
               "/[0x0012] beginning[0x00000008] ending[0x0000000C] DW_OP_fbreg(4)       @(.4+FB)\n");
+}
+
+TEST(ReadDebugLoc, ALastListWithoutClosingEntryEndsWithTheSection) {
+    ByteWriter loc;
+    add_entry(loc, 0, 4, {0x5F});
+    ElfRun r(elf_with_loc(loc), true);  // the section names follow it in the file
+    ASSERT_TRUE(read_elf_sections(r.elf));
+    const std::size_t before = r.symbol_text().size();
+    read_debug_loc(r.elf);
+    EXPECT_EQ(r.symbol_text().substr(before),
+              "/.debug_loc Section[0]\n"
+              "/[0x0000] beginning[0x00000000] ending[0x00000004] DW_OP_regn(0x5F)        R15\n");
 }
 
 TEST(ReadDebugLoc, WithoutTraceOnlyTheStartIsRecorded) {
