@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "elf/dwarf_codes.h"
+#include "elf/elf_sections.h"
 #include "support/dwarf_module.h"
+#include "support/elf_builder.h"
 
 namespace kestrix {
 namespace {
@@ -482,6 +484,115 @@ TEST(DebugInfoWalk, MembersAfterAnArrayOfStructuresOverwriteNothing) {
     EXPECT_EQ(c.records[2].at("ele"), "1 2 0 0 0 0 0");
     EXPECT_EQ(c.records[5].at("location"), "0x10");
     EXPECT_EQ(c.records[5].at("typen"), "int");
+}
+
+}  // namespace
+}  // namespace kestrix
+
+namespace kestrix {
+namespace {
+
+using namespace testing;  // the module builders
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start + 1));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(DebugInfoTrace, LongAttributeLinesAreCutTo1023Characters) {
+    Module m;
+    const auto type_int = m.base("int", 4);
+    const std::string long_name(1100, 'n');
+    m.variable(long_name.c_str(), type_int, op_addr(0x8000));
+    Converted c = convert(m.d, true);
+    bool seen = false;
+    for (const std::string& line : lines_of(c.text())) {
+        if (line.rfind("/ DW_AT_name(0x03)", 0) != 0 || line.find("nnnn") == std::string::npos) continue;
+        EXPECT_EQ(line.size(), 1023u);
+        EXPECT_EQ(line.back(), '\n');
+        seen = true;
+    }
+    EXPECT_TRUE(seen);
+    // The name itself is kept up to its 1023 characters.
+    ASSERT_FALSE(c.records.empty());
+    EXPECT_EQ(c.records.back().at("name"), long_name.substr(0, 1023));
+}
+
+TEST(DebugInfoTrace, OnlyEntriesOfTheStoredOrderTraceTheirAttributes) {
+    Module m;
+    const auto type_int = m.base("int", 4);
+    m.variable("v", type_int, op_addr(0x8000));
+    Converted c = convert(m.d, true);
+    // "int" is traced once, as the base type's own entry, not again when v's
+    // type is followed.
+    std::size_t int_lines = 0;
+    for (const std::string& line : lines_of(c.text()))
+        if (line.rfind("/ DW_AT_name(0x03)", 0) == 0 && line.find(" int \n") != std::string::npos) ++int_lines;
+    EXPECT_EQ(int_lines, 1u);
+    EXPECT_NE(c.text().find("/[0x0029] Tag[DW_TAG_variable(0x34)               ] Used .debug_addrev Section[  4] *\n"),
+              std::string::npos);
+}
+
+TEST(DebugInfoWalk, IndirectFormsAreActedOnInTheFormTheyName) {
+    DwarfBuilder d;
+    d.declare(1, DW_TAG_compile_unit, true, {{DW_AT_name, DW_FORM_indirect}});
+    d.end_abbrevs();
+    d.begin_unit();
+    d.entry(1);
+    d.info.uleb(DW_FORM_string);
+    d.string("E:\\x\\ind.c");
+    Converted c = convert(d);
+    ASSERT_EQ(c.records.size(), 1u);
+    EXPECT_EQ(c.records[0].at("name"), "ind.c");
+}
+
+TEST(DebugInfoWalk, EmptyDeclarationsMakeEveryEntryANullEntry) {
+    Module m;
+    const auto type_int = m.base("int", 4);
+    m.variable("v", type_int, op_addr(0x8000));
+    m.d.end_unit();
+    m.d.abbrev.bytes.assign(1, 0);  // the unit's declarations begin with a zero byte
+    Converted c = run_passes(m.d, true);
+    EXPECT_TRUE(c.records.empty());
+    EXPECT_EQ(c.run->run.symbol_count, 0u);
+    EXPECT_NE(c.text().find("/[0x000B] Tag[Null entry] Used .debug_addrev Section[  1] *\n"), std::string::npos);
+}
+
+TEST(DebugInfoWalk, WithoutDebugAbbrevTheFirstUnitIsGivenUp) {
+    Module m;
+    const auto type_int = m.base("int", 4);
+    m.variable("v", type_int, op_addr(0x8000));
+    m.d.end_unit();
+    ElfBuilder b;
+    b.add_section(".debug_info", m.d.info.bytes);
+    auto run = std::make_unique<ElfRun>(b.build(), true);
+    read_elf_sections(run->elf);
+    const std::size_t before = run->symbol_text().size();
+    read_debug_info(run->elf);
+    EXPECT_EQ(run->symbol_text().substr(before),
+              "/<<<<<<<<<<<<<<<<<<<< .debug_info Section [  0] >>>>>>>>>>>>>>>>>>>>\n"
+              "/length             0x00000033 \n/version            0x0002 \n"
+              "/offset             0x00000000 \n/size               0x04 \n");
+}
+
+TEST(DebugInfoWalk, MultiByteCodesAndTagsWork) {
+    DwarfBuilder d;
+    d.declare(300, DW_TAG_compile_unit, true, {{DW_AT_name, DW_FORM_string}});
+    d.declare(500, 0x4081, false, {{DW_AT_name, DW_FORM_string}});  // a vendor tag: no rules
+    d.end_abbrevs();
+    d.begin_unit();
+    d.entry(300).string("big.c");
+    d.entry(500).string("vendor");
+    Converted c = convert(d, true);
+    ASSERT_EQ(c.records.size(), 1u);
+    EXPECT_EQ(c.records[0].at("name"), "big.c");
+    EXPECT_NE(c.text().find("Tag[DW_TAG_??????" "(0x4081)                 ] Used .debug_addrev Section[ 500] *\n"),
+              std::string::npos);
 }
 
 }  // namespace
