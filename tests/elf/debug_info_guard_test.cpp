@@ -197,6 +197,24 @@ TEST(DebugInfoGuard, SharedTypesAfterOverflowAreNotRewalkedPerPath) {
     EXPECT_EQ(count_of(c.run->console.text, "heep over flow"), 260u + 1 + 80 - 255);
 }
 
+// A location block of one byte, DW_OP_addr, whose address would lie in the
+// bytes after the block: the operation reads zeros, not the next entry.
+TEST(DebugInfoGuard, ExpressionsReadNothingPastTheirBlock) {
+    Module m;
+    const auto type_int = m.base("int", 4);
+    m.variable("cut", type_int, {0x03});
+    m.variable("next", type_int, op_addr(0x12345678));
+    m.d.entry(A_FUNC).data1(1).string("f").flag(1).addr(0x1100).addr(0x1180).block1(op_breg(15, 0));
+    m.d.entry(A_PARAM).string("leb").ref(type_int).block1({0x7F, 0x80});  // DW_OP_breg15, offset cut off
+    m.d.null_entry();
+    Converted c = convert(m.d);
+    ASSERT_NE(find(c, "cut"), nullptr);
+    EXPECT_EQ(find(c, "cut")->at("ident"), "VARIABLE");
+    EXPECT_EQ(find(c, "cut")->at("location"), "0x0");
+    EXPECT_EQ(find(c, "next")->at("location"), "0x12345678");
+    EXPECT_EQ(find(c, "leb")->at("regn"), "@(.0+R15)");
+}
+
 TEST(DebugInfoGuard, UnitLengthPastTheSectionEndsWithTheSection) {
     Module m;
     const auto type_int = m.base("int", 4);
