@@ -51,9 +51,14 @@ struct InfoWalk {
     std::size_t section_start = 0;  // ".debug_info" in the input
     std::size_t section_end = 0;
 
-    // The entry that type information is written into.
+    // The entry that type information is written into. Some references
+    // put it back after they have been followed, so that the attributes
+    // after them write the entry that they belong to.
     int last_entry = 0;
-    // The highest entry that the symbol uses; new members go after it.
+    // The highest entry that the symbol uses. New members go after it, not
+    // after last_entry: once last_entry has been put back, the entries
+    // above it still hold members (those of an array's structure elements,
+    // say) that a following sibling must not overwrite.
     int highest_entry = 0;
     // Members written into the last entry of a full table: they count as
     // listed although a later member overwrites the entry.
@@ -64,7 +69,7 @@ struct InfoWalk {
     // Scratch copy of a block attribute, padded with zeros.
     std::vector<std::uint8_t> block_view;
 
-    InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
+    explicit InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
     struct_symbol_entry& entry(int index) { return entry_at(table, index); }
     struct_symbol_entry& current() { return entry_at(table, last_entry); }
 };
