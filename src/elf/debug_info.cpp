@@ -1,7 +1,105 @@
 #include "elf/debug_info.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "driver/trace.h"
+#include "elf/dwarf_names.h"
+#include "elf/format_text.h"
+#include "elf/info_walk.h"
+#include "elf/leb128.h"
+
 namespace kestrix {
 
-void read_debug_info(ElfState&) {}
+namespace {
+
+constexpr std::size_t unit_header_size = 11;
+
+void trace_entry(InfoWalk& walk, std::size_t entry_start, std::string_view tag_text, std::uint32_t code) {
+    if (!walk.run.tracing()) return;
+    std::string line = format_text("/[0x%04X] Tag[", static_cast<unsigned>(entry_start - walk.section_start));
+    line += tag_text;
+    line += format_text("] Used .debug_addrev Section[% 3d] *\n", static_cast<int>(code));
+    trace_line(walk.run, walk.symbol_file, line);
+}
+
+void flush_symbol(InfoWalk& walk) {
+    walk.run.count_symbol();
+    finish_struct_table(walk);
+    if (walk.symbol_file) dump_struct_table(walk.table, *walk.symbol_file);
+    clear_struct_table(walk, 0);
+}
+
+// The entries of one unit in stored order; every entry is taken as a
+// possible symbol of its own.
+void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit_end) {
+    walk.last_entry = 0;
+    clear_struct_table(walk, -1);
+    ByteCursor cursor = info_cursor(walk, first_entry);
+    while (cursor.pos < unit_end && !cursor.failed) {
+        const std::size_t entry_start = cursor.pos;
+        const std::uint32_t code = read_uleb128(cursor);
+        const AbbrevDecl* decl = find_abbrev(walk.abbrevs, code);
+        if (!decl) {
+            trace_entry(walk, entry_start, "Null entry", code);
+            continue;
+        }
+        if (walk.run.tracing()) trace_entry(walk, entry_start, name_tag(decl->tag), code);
+        process_entry(walk, cursor, decl->tag, *decl, 0);
+        if (!walk.entry(0).name.empty()) flush_symbol(walk);
+    }
+}
+
+// One unit: its header, its abbreviations and its entries. The position of
+// the next unit, or nothing when the abbreviations cannot be read. A unit
+// whose length runs past the section ends with the section.
+std::optional<std::size_t> read_unit(InfoWalk& walk, std::size_t unit_pos) {
+    ByteCursor header = info_cursor(walk, unit_pos);
+    {
+        ByteCursor shown = header;
+        trace_fields(walk.run, walk.symbol_file, "/length", shown, 1, 4);
+        trace_fields(walk.run, walk.symbol_file, "/version", shown, 1, 2);
+        trace_fields(walk.run, walk.symbol_file, "/offset", shown, 1, 4);
+        trace_fields(walk.run, walk.symbol_file, "/size", shown, 1, 1);
+    }
+    const std::uint32_t unit_length = header.be32();
+    header.skip(2);  // version: traced only
+    const std::uint32_t debug_abbrev_offset = header.be32();
+    const std::size_t next_unit =
+        std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
+    if (!read_abbrevs(walk.elf, walk.abbrevs, debug_abbrev_offset)) return std::nullopt;
+    walk_unit_entries(walk, unit_pos + unit_header_size, next_unit);
+    return next_unit;
+}
+
+}  // namespace
+
+void clear_struct_table(InfoWalk& walk, int mode) {
+    if (mode == -1) walk.scope = ScopeValues{};
+    clear_struct_entries(walk.table);
+    walk.highest_entry = 0;
+    // A fresh set rather than clear(), which would also sweep every bucket
+    // that an earlier, larger symbol left behind.
+    if (!walk.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.overflow_members);
+}
+
+void read_debug_info(ElfState& elf) {
+    if (elf.debug_info_index == 0 || elf.debug_info_index >= elf.section_table.size()) return;
+    const section_header& section = elf.section_table[elf.debug_info_index];
+    if (section.sh_offset == 0 || section.sh_offset > elf.input.size) return;
+
+    auto walk = std::make_unique<InfoWalk>(elf);
+    walk->section_start = section.sh_offset;
+    walk->section_end = std::min<std::uint64_t>(std::uint64_t{section.sh_offset} + section.sh_size, elf.input.size);
+    std::size_t position = walk->section_start;
+    for (int unit = 0; position < walk->section_end; ++unit) {
+        trace_line(walk->run, walk->symbol_file,
+                   format_text("/<<<<<<<<<<<<<<<<<<<< .debug_info Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit));
+        const std::optional<std::size_t> next = read_unit(*walk, position);
+        if (!next) return;
+        position = *next;
+    }
+}
 
 }  // namespace kestrix

@@ -1,12 +1,14 @@
 #include "support/struct_records.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 namespace kestrix::testing {
 
-std::vector<StructRecord> parse_struct_records(const std::string& file, const std::string& prefix) {
+std::vector<StructRecord> parse_struct_records(const std::string& text, const std::string& prefix) {
     std::vector<StructRecord> records;
-    std::istringstream lines(file);
+    std::istringstream lines(text);
     std::string line;
     bool open = false;
     while (std::getline(lines, line)) {
@@ -15,29 +17,32 @@ std::vector<StructRecord> parse_struct_records(const std::string& file, const st
         if (prefix.empty() && !line.empty() && line[0] == '/') continue;
         if (line.rfind(": index[", 0) == 0) {
             records.emplace_back();
-            records.back()["index"] = line.substr(8, line.size() - 9);
+            records.back().index = std::stoi(line.substr(8));
+            records.back().fields["index"] = line.substr(8, line.size() - 9);
             open = true;
-        } else if (line == "=") {
+        } else if (open && line == "=") {
             open = false;
-        } else if (open && line.rfind("+ ", 0) == 0) {
+        } else if (open && line.rfind("+ ", 0) == 0 && !line.empty() && line.back() == ']') {
             const std::size_t bracket = line.find('[');
-            if (bracket == std::string::npos || line.back() != ']') continue;
-            records.back()[line.substr(2, bracket - 2)] = line.substr(bracket + 1, line.size() - bracket - 2);
+            if (bracket == std::string::npos) continue;
+            const std::string field = line.substr(2, bracket - 2);
+            const std::string value = line.substr(bracket + 1, line.size() - bracket - 2);
+            if (field == "floc")
+                records.back().floc.push_back(value);
+            else
+                records.back().fields[field] = value;
         }
     }
     return records;
 }
 
 void expect_fields(const StructRecord& record, const std::vector<std::pair<std::string, std::string>>& fields) {
-    const auto index = record.find("index");
-    const std::string which = index == record.end() ? "?" : index->second;
     for (const auto& [key, value] : fields) {
-        const auto found = record.find(key);
-        if (found == record.end()) {
-            ADD_FAILURE() << "record " << which << " has no " << key;
+        if (!record.has(key)) {
+            ADD_FAILURE() << "record " << record.index << " has no " << key;
             continue;
         }
-        EXPECT_EQ(found->second, value) << "record " << which << ": " << key;
+        EXPECT_EQ(record.at(key), value) << "record " << record.index << ": " << key;
     }
 }
 

@@ -1,0 +1,88 @@
+#include "elf/abbrev_table.h"
+
+#include <string>
+
+#include "driver/trace.h"
+#include "elf/dwarf_names.h"
+#include "elf/format_text.h"
+#include "elf/leb128.h"
+
+namespace kestrix {
+
+namespace {
+
+void clear_abbrevs(AbbrevTable& table) {
+    for (std::uint32_t code : table.used) table.slots[code] = AbbrevDecl{};
+    table.used.clear();
+    table.loaded = false;
+}
+
+// A trace row of one 2-byte field holding `value` (its low 16 bits).
+void trace_value_row(RunState& run, OutStream* file, std::string_view label, std::uint32_t value) {
+    if (!run.tracing()) return;
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    ByteCursor field = cursor_over(ByteView{bytes, sizeof bytes});
+    trace_fields(run, file, label, field, 1, 2);
+}
+
+}  // namespace
+
+bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset) {
+    if (elf.debug_abbrev_index == 0) return false;
+    RunState& run = *elf.run;
+    // Units usually share their declarations; without trace output a table
+    // read from the same offset is the same table.
+    if (!run.tracing() && table.loaded && table.loaded_offset == debug_abbrev_offset) return true;
+    clear_abbrevs(table);
+
+    OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
+    const ByteCursor section = section_cursor(elf, elf.debug_abbrev_index);
+    table.section_end = section.end;
+    ByteCursor cursor = section.at(section.pos + std::size_t{debug_abbrev_offset});
+    while (cursor.peek() != 0) {
+        const std::uint32_t code = read_uleb128(cursor);
+        if (run.tracing())
+            trace_line(run, symbol_file,
+                       format_text("/----- .debug_addrev Section [% 3d] -----\n", static_cast<int>(code)));
+        trace_value_row(run, symbol_file, "/Entry", code);
+        const std::uint32_t tag = read_uleb128(cursor);
+        trace_value_row(run, symbol_file, "/Tag", tag);
+        trace_fields(run, symbol_file, "/Childe", cursor, 1, 1);
+        const std::size_t specs_pos = cursor.pos;
+        while (cursor.peek(0) != 0 || cursor.peek(1) != 0) {
+            const std::uint32_t name = read_uleb128(cursor);
+            const std::uint32_t form = read_uleb128(cursor);
+            if (run.tracing()) {
+                std::string line = "/";
+                line += name_attribute(name);
+                line += ' ';
+                line += name_form(form);
+                line += '\n';
+                trace_line(run, symbol_file, line);
+            }
+        }
+        cursor.skip(2);
+        if (code != 0 && code < abbrev_slots) {
+            if (!table.slots[code].present) table.used.push_back(code);
+            table.slots[code] = AbbrevDecl{true, tag, specs_pos};
+        }
+    }
+    table.loaded = true;
+    table.loaded_offset = debug_abbrev_offset;
+    return true;
+}
+
+const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code) {
+    if (code == 0 || code >= abbrev_slots) return nullptr;
+    const AbbrevDecl& decl = table.slots[code];
+    return decl.present ? &decl : nullptr;
+}
+
+ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const AbbrevDecl& decl) {
+    ByteCursor whole = cursor_over(elf.input);
+    whole.end = table.section_end;
+    whole.pos = decl.specs_pos <= whole.end ? decl.specs_pos : whole.end;
+    return whole;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,18 @@
+// Trace names of DWARF 2 codes: tags, attributes, forms and base-type
+// encodings. Each text is the name, "(0x" + at least two upper-case hex
+// digits + ")", and blanks up to the table's width, where the width counts
+// the four characters of a "%02X" conversion (so a two-digit code prints two
+// characters short of it). Unknown codes get the table's fallback name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrix {
+
+std::string name_tag(std::uint32_t code);
+std::string name_attribute(std::uint32_t code);
+std::string name_form(std::uint32_t code);
+std::string name_encoding(std::uint32_t code);
+
+}  // namespace kestrix

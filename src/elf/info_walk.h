@@ -1,0 +1,111 @@
+// State and steps of the walk over ".debug_info" that builds each symbol in
+// the struct symbol table and writes it as struct records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "driver/byte_cursor.h"
+#include "elf/abbrev_table.h"
+#include "elf/elf_state.h"
+#include "elf/form_value.h"
+#include "elf/location_op.h"
+#include "output/struct_table.h"
+
+namespace kestrix {
+
+// Nested references followed at once, at most. Real type chains stay far
+// below this; it keeps a chain of references that never loops, but is
+// absurdly long, from exhausting the stack (a level takes about a kilobyte
+// at most, and a Windows program has one megabyte).
+constexpr int max_follow_depth = 256;
+
+// The unit and function values that give symbols their ranges, kept from
+// entry to entry.
+struct ScopeValues {
+    std::uint32_t unit_low_pc = 0;
+    std::uint32_t unit_high_pc = 0;
+    std::uint32_t func_low_pc = 0;
+    std::uint32_t func_high_pc = 0;
+    std::uint32_t frame_base_list = 0;  // offset of the frame base's location list
+    std::uint32_t frame_base_code = 0;  // first operation of a frame base expression
+    // Set only by a frame base given as a location list: an offset of 0 is
+    // a list too, so the offset alone cannot tell "no frame base" from it.
+    bool frame_base_is_list = false;
+    // Operands of the frame base expression's first operation.
+    std::int32_t frame_base_op1 = 0;
+    std::int32_t frame_base_op2 = 0;
+};
+
+struct InfoWalk {
+    ElfState& elf;
+    RunState& run;
+    OutStream* symbol_file = nullptr;
+
+    StructTable table;
+    AbbrevTable abbrevs;
+    ScopeValues scope;
+
+    std::size_t section_start = 0;  // ".debug_info" in the input
+    std::size_t section_end = 0;
+
+    // The entry that type information is written into. Some references
+    // put it back after they have been followed, so that the attributes
+    // after them write the entry that they belong to.
+    int last_entry = 0;
+    // The highest entry that the symbol uses. New members go after it, not
+    // after last_entry: once last_entry has been put back, the entries
+    // above it still hold members (those of an array's structure elements,
+    // say) that a following sibling must not overwrite.
+    int highest_entry = 0;
+    // Members written into the last entry of a full table: they count as
+    // listed although a later member overwrites the entry.
+    std::unordered_set<std::size_t> overflow_members;
+    // References being followed, as (target position, last_entry) keys.
+    std::unordered_set<std::uint64_t> follow_path;
+    int follow_depth = 0;
+    // Scratch copy of a block attribute, padded with zeros.
+    std::vector<std::uint8_t> block_view;
+
+    explicit InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
+    struct_symbol_entry& entry(int index) { return entry_at(table, index); }
+    struct_symbol_entry& current() { return entry_at(table, last_entry); }
+};
+
+// One attribute as the rules see it.
+struct Attribute {
+    std::uint32_t name = 0;
+    std::uint32_t form = 0;
+    const FormValue* value = nullptr;
+    std::uint32_t number = 0;      // the first 32 bits of the value
+    std::uint8_t byte = 0;         // its first byte
+    std::uint8_t block_first = 0;  // first byte of a block, 0 for an empty one
+    location_operation record;     // block1: its first operation
+    bool is(std::uint32_t n, std::uint32_t f) const { return name == n && form == f; }
+    const std::string& text() const { return value->text; }
+};
+
+// A cursor over ".debug_info" at an absolute position.
+ByteCursor info_cursor(const InfoWalk& walk, std::size_t position);
+
+// Clears the table after a symbol; mode -1 also resets the scope values.
+void clear_struct_table(InfoWalk& walk, int mode);
+
+// Reads one entry's attribute values (the cursor is just after its code)
+// and applies the rules. False, with the cursor unmoved, for a member that
+// the symbol already lists.
+bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth);
+void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth);
+void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth);
+
+void apply_symbol_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr);
+void apply_type_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, std::size_t after_value,
+                     bool last_attribute);
+void apply_location(InfoWalk& walk, const Attribute& attr);
+void apply_frame_base(InfoWalk& walk, const Attribute& attr);
+
+void finish_struct_table(InfoWalk& walk);
+
+}  // namespace kestrix

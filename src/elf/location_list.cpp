@@ -1,0 +1,76 @@
+#include "elf/location_list.h"
+
+#include <string>
+
+#include "driver/field_readers.h"
+#include "driver/trace.h"
+#include "elf/format_text.h"
+#include "elf/location_op.h"
+
+namespace kestrix {
+
+namespace {
+
+// Operation texts of one entry are kept to this many characters, so that
+// they and the line end fit a 1024-byte line buffer.
+constexpr std::size_t max_operation_texts = 1022;
+
+}  // namespace
+
+void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, FlocRows* rows, ByteCursor& cursor,
+                        bool need_end) {
+    RunState& run = *elf.run;
+    // The record is shared by the entries of one list. It starts cleared, so
+    // an entry whose expression writes nothing, with no earlier entry that
+    // did, gives code 0 and operand 0.
+    location_operation record;
+    int row_count = 0;
+    std::string operation_texts;
+    std::string operation_text;
+    for (;;) {
+        if (!need_end && !run.tracing() && (rows == nullptr || row_count >= floc_rows)) return;
+        const std::size_t entry_pos = cursor.pos;
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        read_be_field(cursor, begin, static_cast<std::uint16_t>(elf.address_size));
+        read_be_field(cursor, end, static_cast<std::uint16_t>(elf.address_size));
+        if (begin == 0 && end == 0) return;  // closing entry (also where the input ends)
+        begin += base;
+        end += base;
+        // The length byte is taken as unsigned: an expression of 128 to 255
+        // bytes is decoded like any other.
+        std::uint32_t remaining = cursor.u8();
+        operation_texts.clear();
+        while (remaining > 0 && !cursor.failed) {
+            const std::size_t before = cursor.pos;
+            decode_location_op(elf, cursor, record, operation_text);
+            if (operation_texts.size() < max_operation_texts)
+                operation_texts.append(operation_text, 0, max_operation_texts - operation_texts.size());
+            const std::size_t taken = cursor.pos - before;
+            remaining = taken >= remaining ? 0 : remaining - static_cast<std::uint32_t>(taken);
+        }
+        if (rows != nullptr && row_count < floc_rows) {
+            (*rows)[0][row_count] = begin;
+            (*rows)[1][row_count] = end;
+            (*rows)[2][row_count] = record.opcode;
+            (*rows)[3][row_count] = static_cast<std::uint32_t>(record.operand1);
+        }
+        if (row_count < floc_rows) ++row_count;
+        if (run.tracing()) {
+            std::string line = format_text("/[0x%04X] beginning[0x%08X] ending[0x%08X] ",
+                                           static_cast<unsigned>(entry_pos - elf.debug_loc_start), begin, end);
+            line += operation_texts;
+            line += '\n';
+            trace_line(run, file, line);
+        }
+    }
+}
+
+ByteCursor location_list_cursor(const ElfState& elf, std::uint32_t offset) {
+    ByteCursor section = section_cursor(elf, elf.debug_loc_index);
+    if (!elf.has_debug_loc) section.fail();
+    if (section.failed) return section;
+    return section.at(elf.debug_loc_start + std::size_t{offset});
+}
+
+}  // namespace kestrix

@@ -1,0 +1,182 @@
+#include <algorithm>
+#include <vector>
+
+#include "driver/trace.h"
+#include "elf/dwarf_codes.h"
+#include "elf/dwarf_names.h"
+#include "elf/info_walk.h"
+#include "elf/leb128.h"
+
+namespace kestrix {
+
+namespace {
+
+// Trace lines of attributes hold at most 1023 characters with their line
+// end; longer ones are cut.
+constexpr std::size_t max_attribute_line = 1022;
+
+// Block bytes are looked at through a copy of this size padded with zeros,
+// so an operation whose operands run past its block reads zeros.
+constexpr std::size_t block_view_size = 1024;
+
+bool is_block_form(std::uint32_t form) {
+    return form == DW_FORM_block1 || form == DW_FORM_block2 || form == DW_FORM_block4 || form == DW_FORM_block;
+}
+
+// The first 32 bits of the value as this program's (little-endian) host
+// holds it: integers are the integer, blocks their first bytes.
+std::uint32_t first_word(const ElfState& elf, std::uint32_t form, const FormValue& value) {
+    if (!is_block_form(form)) return static_cast<std::uint32_t>(value.number);
+    std::uint32_t word = 0;
+    ByteCursor block = cursor_over(elf.input, value.block_pos, value.block_len);
+    for (unsigned i = 0; i < 4 && !block.at_end(); ++i) word |= std::uint32_t{block.u8()} << (8 * i);
+    return word;
+}
+
+// The copy lives in the walk, not on the stack: process_entry recurses.
+void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& attr, std::string& text) {
+    std::vector<std::uint8_t>& bytes = walk.block_view;
+    bytes.assign(block_view_size, 0);
+    ByteCursor block =
+        cursor_over(walk.elf.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
+    std::size_t length = 0;
+    while (!block.at_end()) bytes[length++] = block.u8();
+    attr.block_first = bytes[0];
+    ByteCursor view = cursor_over(ByteView{bytes.data(), bytes.size()});
+    decode_location_op(walk.elf, view, attr.record, text);
+}
+
+// True when the member entry at `position` already has an entry in the
+// symbol being built.
+bool member_listed(const InfoWalk& walk, std::size_t position) {
+    if (entry_listed(walk.table, walk.highest_entry, position)) return true;
+    return walk.overflow_members.count(position) != 0;
+}
+
+void add_member_entry(InfoWalk& walk, std::size_t position, int depth) {
+    walk.highest_entry = next_struct_entry(walk.run, walk.highest_entry);
+    walk.last_entry = walk.highest_entry;
+    struct_symbol_entry& member = walk.current();
+    member.nest = depth;
+    member.die_pos = position;
+    if (walk.last_entry == struct_table_size - 1) walk.overflow_members.insert(position);
+}
+
+void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, const std::string& text,
+                     const std::string& extra) {
+    std::string line = "/ ";
+    line += name_attribute(name);
+    line += ' ';
+    line += name_form(form);
+    line += ' ';
+    line += text;
+    line += ' ';
+    line += extra;
+    if (line.size() > max_attribute_line) line.resize(max_attribute_line);
+    line += '\n';
+    trace_line(walk.run, walk.symbol_file, line);
+}
+
+// True when the next specification pair is the closing 0 0.
+bool at_last_specification(ByteCursor specs) {
+    const std::uint32_t name = read_uleb128(specs);
+    const std::uint32_t form = read_uleb128(specs);
+    return name == 0 && form == 0;
+}
+
+}  // namespace
+
+ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
+    ByteCursor cursor = cursor_over(walk.elf.input);
+    cursor.end = walk.section_end;
+    return cursor.at(position);
+}
+
+bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
+    const std::size_t position = cursor.pos;
+    if (tag == DW_TAG_member && !walk.entry(0).name.empty()) {
+        if (member_listed(walk, position)) return false;
+        add_member_entry(walk, position, depth);
+    }
+    ByteCursor specs = specs_cursor(walk.elf, walk.abbrevs, decl);
+    FormValue value;
+    std::string extra;
+    for (;;) {
+        Attribute attr;
+        attr.name = read_uleb128(specs);
+        const std::uint32_t form = read_uleb128(specs);
+        if (attr.name == 0 && form == 0) break;
+        // A fresh value for every attribute; the text of an unknown form
+        // stays what the previous attribute left.
+        value.number = 0;
+        value.block_pos = 0;
+        value.block_len = 0;
+        read_form_value(walk.elf, cursor, form, value);
+        // A DW_FORM_indirect value is read, and acted on, in the form it
+        // names; the trace shows the form of the declaration.
+        attr.form = form == DW_FORM_indirect ? value.form : form;
+        attr.value = &value;
+        attr.number = first_word(walk.elf, attr.form, value);
+        attr.byte = static_cast<std::uint8_t>(attr.number);
+
+        extra.clear();
+        if (attr.form == DW_FORM_block1)
+            decode_first_operation(walk, value, attr, extra);
+        else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing())
+            extra = name_encoding(attr.byte);
+
+        apply_symbol_rule(walk, tag, attr);
+        if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, at_last_specification(specs));
+        if (depth == 0 && walk.run.tracing()) trace_attribute(walk, attr.name, form, value.text, extra);
+    }
+    if (!walk.entry(0).name.empty() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
+        walk_children(walk, cursor.pos, DW_TAG_member, walk.current().nest + 1);
+    return true;
+}
+
+void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
+    // References leave the section: not followed.
+    if (offset >= walk.section_end - walk.section_start) return;
+    // A chain nested this deep is not followed further.
+    if (walk.follow_depth >= max_follow_depth) return;
+    // Reaching an entry that is being processed further up this chain,
+    // with the same current entry (no member was added in between), would
+    // repeat the chain for ever: the reference is not followed again.
+    const std::size_t target = walk.section_start + offset;
+    const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.last_entry);
+    if (!walk.follow_path.insert(key).second) return;
+    ++walk.follow_depth;
+    ByteCursor cursor = info_cursor(walk, target);
+    const AbbrevDecl* decl = find_abbrev(walk.abbrevs, read_uleb128(cursor));
+    if (decl) process_entry(walk, cursor, decl->tag, *decl, depth);
+    --walk.follow_depth;
+    walk.follow_path.erase(key);
+}
+
+void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
+    ByteCursor cursor = info_cursor(walk, position);
+    for (;;) {
+        const AbbrevDecl* decl = find_abbrev(walk.abbrevs, read_uleb128(cursor));
+        if (!decl) return;
+        // Pass over entries of other tags until one with the wanted tag, or
+        // a code 0 (consumed: the walk goes on after it).
+        bool null_entry = false;
+        while (decl->tag != wanted) {
+            skip_attributes(walk.elf, cursor, specs_cursor(walk.elf, walk.abbrevs, *decl));
+            const std::uint32_t code = read_uleb128(cursor);
+            if (code == 0) {
+                null_entry = true;
+                break;
+            }
+            decl = find_abbrev(walk.abbrevs, code);
+            if (!decl) return;
+        }
+        if (null_entry) continue;
+        // A member that is already listed is passed over; the members after
+        // it keep the depth of this walk.
+        if (!process_entry(walk, cursor, decl->tag, *decl, depth))
+            skip_attributes(walk.elf, cursor, specs_cursor(walk.elf, walk.abbrevs, *decl));
+    }
+}
+
+}  // namespace kestrix

@@ -1,0 +1,28 @@
+// Register texts of location operations in the debugger's notation (R5,
+// ER2, R3L, @(.-8+R15), @(.4+FB)), named by the target processor that the
+// ELF header's e_machine declares: 42 SH, 46 H8/300, anything else the
+// extended H8. Every namer returns an empty text when it has no name for
+// its input; callers then keep what they held.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrix {
+
+// DWARF location operation codes that name registers.
+constexpr std::uint32_t DW_OP_reg0 = 0x50, DW_OP_reg31 = 0x6F, DW_OP_breg0 = 0x70, DW_OP_breg31 = 0x8F,
+                        DW_OP_regx = 0x90, DW_OP_fbreg = 0x91, DW_OP_bregx = 0x92;
+
+std::string name_reg_op(std::uint32_t e_machine, std::uint32_t opcode);
+std::string name_breg_op(std::uint32_t e_machine, std::uint32_t opcode, std::int32_t offset);
+std::string name_regx_op(std::uint32_t e_machine, std::uint32_t reg);
+std::string name_bregx_op(std::uint32_t e_machine, std::uint32_t reg, std::int32_t offset);
+std::string name_fbreg_op(std::int32_t offset);
+
+// Chooses the namer by regcode; no text for codes that are no register
+// operation.
+std::string name_location_register(std::uint32_t e_machine, std::uint32_t regcode, std::int32_t regop1,
+                                   std::int32_t regop2);
+
+}  // namespace kestrix

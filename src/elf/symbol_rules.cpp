@@ -1,0 +1,130 @@
+// What an entry's attributes write into entry 0 and the scope values,
+// whatever the depth at which the entry is processed.
+#include <string_view>
+
+#include "elf/dwarf_codes.h"
+#include "elf/info_walk.h"
+
+namespace kestrix {
+
+namespace {
+
+// The file name of a unit name: what follows its last ':' or '\'. A
+// separator in the first character does not count, so a name without one
+// after its first character is taken whole.
+std::string_view unit_file_name(std::string_view text) {
+    const std::size_t separator = text.find_last_of(":\\");
+    if (separator == std::string_view::npos || separator == 0) return text;
+    return text.substr(separator + 1);
+}
+
+// Follows the symbol's type; the current entry is put back afterwards.
+void follow_symbol_type(InfoWalk& walk, const Attribute& attr) {
+    const int saved = walk.last_entry;
+    follow_type_ref(walk, attr.number, walk.entry(0).nest + 1);
+    walk.last_entry = saved;
+}
+
+void compile_unit_rule(InfoWalk& walk, const Attribute& attr) {
+    struct_symbol_entry& symbol = walk.entry(0);
+    if (attr.is(DW_AT_name, DW_FORM_string)) {
+        set_entry_text(symbol.name, unit_file_name(attr.text()));
+        symbol.ident = UNIT;
+    } else if (attr.is(DW_AT_low_pc, DW_FORM_addr)) {
+        walk.scope.unit_low_pc = attr.number;
+        symbol.fstart = attr.number;
+    } else if (attr.is(DW_AT_high_pc, DW_FORM_addr)) {
+        walk.scope.unit_high_pc = attr.number;
+        symbol.fend = attr.number;
+    }
+}
+
+void label_rule(InfoWalk& walk, const Attribute& attr) {
+    struct_symbol_entry& symbol = walk.entry(0);
+    if (attr.is(DW_AT_name, DW_FORM_string)) {
+        if (symbol.external != 0) {
+            set_entry_text(symbol.name, attr.text());
+            symbol.ident = LABEL;
+            symbol.kind = 0;
+        }
+    } else if (attr.is(DW_AT_external, DW_FORM_flag)) {
+        symbol.external = attr.byte;
+    } else if (attr.is(DW_AT_low_pc, DW_FORM_addr)) {
+        walk.scope.func_low_pc = attr.number;
+        symbol.has_location = 255;
+        symbol.location = attr.number;
+    } else if (attr.is(DW_AT_location, DW_FORM_addr)) {
+        walk.scope.func_high_pc = attr.number;
+        symbol.has_location = 255;
+        symbol.location = attr.number;
+    } else if ((attr.is(DW_AT_low_pc, DW_FORM_block1) || attr.is(DW_AT_location, DW_FORM_block1)) &&
+               attr.block_first == DW_OP_addr) {
+        symbol.location = location_address(walk.elf, attr.record);
+        symbol.has_location = 255;
+    }
+}
+
+void subprogram_rule(InfoWalk& walk, const Attribute& attr) {
+    struct_symbol_entry& symbol = walk.entry(0);
+    ScopeValues& scope = walk.scope;
+    if (attr.name == DW_AT_decl_file) {
+        scope.func_low_pc = 0;
+        scope.func_high_pc = 0;
+        scope.frame_base_list = 0;
+        scope.frame_base_code = 0;
+        scope.frame_base_is_list = false;
+        scope.frame_base_op1 = 0;
+        scope.frame_base_op2 = 0;
+    } else if (attr.is(DW_AT_name, DW_FORM_string)) {
+        set_entry_text(symbol.name, attr.text());
+    } else if (attr.is(DW_AT_external, DW_FORM_flag)) {
+        symbol.external = attr.byte;
+    } else if (attr.is(DW_AT_type, DW_FORM_ref_addr)) {
+        follow_symbol_type(walk, attr);
+    } else if (attr.is(DW_AT_frame_base, DW_FORM_data4) || attr.is(DW_AT_frame_base, DW_FORM_block1)) {
+        apply_frame_base(walk, attr);
+    } else if (attr.is(DW_AT_low_pc, DW_FORM_addr)) {
+        symbol.has_location = 255;
+        scope.func_low_pc = attr.number;
+        symbol.location = attr.number;
+        if (symbol.external != 0) {
+            symbol.ident = PROGRAM;
+            symbol.fstart = 0;
+            symbol.fend = 0;
+        } else {
+            symbol.ident = S_PROGRAM;
+            symbol.fstart = scope.unit_low_pc;
+            symbol.fend = scope.unit_high_pc;
+        }
+    } else if (attr.is(DW_AT_high_pc, DW_FORM_addr)) {
+        scope.func_high_pc = attr.number;
+    }
+}
+
+void variable_rule(InfoWalk& walk, const Attribute& attr) {
+    struct_symbol_entry& symbol = walk.entry(0);
+    if (attr.is(DW_AT_name, DW_FORM_string)) {
+        set_entry_text(symbol.name, attr.text());
+    } else if (attr.is(DW_AT_external, DW_FORM_flag)) {
+        symbol.external = attr.byte;
+    } else if (attr.is(DW_AT_type, DW_FORM_ref_addr)) {
+        follow_symbol_type(walk, attr);
+    } else if (attr.is(DW_AT_location, DW_FORM_block1) || attr.is(DW_AT_location, DW_FORM_data4)) {
+        apply_location(walk, attr);
+    }
+}
+
+}  // namespace
+
+void apply_symbol_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr) {
+    switch (tag) {
+        case DW_TAG_compile_unit: compile_unit_rule(walk, attr); break;
+        case DW_TAG_label: label_rule(walk, attr); break;
+        case DW_TAG_subprogram: subprogram_rule(walk, attr); break;
+        case DW_TAG_variable:
+        case DW_TAG_formal_parameter: variable_rule(walk, attr); break;
+        default: break;
+    }
+}
+
+}  // namespace kestrix

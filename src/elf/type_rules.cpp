@@ -1,0 +1,109 @@
+// What the attributes of type entries write into the current entry (the one
+// that last_entry designates) while a symbol is being built.
+#include "elf/dwarf_codes.h"
+#include "elf/info_walk.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr int max_dimensions = 6;  // ele[1] to ele[6]
+
+void follow_from_current(InfoWalk& walk, const Attribute& attr) {
+    follow_type_ref(walk, attr.number, walk.current().nest + 1);
+}
+
+void follow_and_restore(InfoWalk& walk, const Attribute& attr) {
+    const int saved = walk.last_entry;
+    follow_from_current(walk, attr);
+    walk.last_entry = saved;
+}
+
+// Bit-field and size attributes shared by base types and members.
+bool size_rule(struct_symbol_entry& entry, const Attribute& attr) {
+    if (attr.is(DW_AT_bit_offset, DW_FORM_data1)) {
+        entry.kind |= BIT;
+        entry.bit_off = attr.byte;
+    } else if (attr.is(DW_AT_bit_size, DW_FORM_data1)) {
+        entry.kind |= BIT;
+        entry.bit_size = attr.byte;
+    } else if (attr.is(DW_AT_byte_size, DW_FORM_data1)) {
+        entry.one_byte = attr.byte;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// One more dimension. Six are recorded; the counts of a seventh and later
+// dimension are multiplied into the sixth, which reads the array the same
+// way in row-major order and keeps the total size right.
+void add_dimension(struct_symbol_entry& entry, std::uint32_t count) {
+    auto& ele = entry.ele;
+    if (ele[0] < max_dimensions) {
+        ele[static_cast<std::size_t>(ele[0]) + 1] = static_cast<std::int32_t>(count);
+        ++ele[0];
+    } else {
+        ele[max_dimensions] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ele[max_dimensions]) * count);
+    }
+}
+
+}  // namespace
+
+void apply_type_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, std::size_t after_value,
+                     bool last_attribute) {
+    struct_symbol_entry& entry = walk.current();
+    switch (tag) {
+        case DW_TAG_base_type:
+            if (!size_rule(entry, attr) && attr.is(DW_AT_name, DW_FORM_string)) set_entry_text(entry.typen, attr.text());
+            break;
+        case DW_TAG_const_type:
+        case DW_TAG_reference_type:
+        case DW_TAG_typedef:
+            if (attr.is(DW_AT_type, DW_FORM_ref_addr)) follow_from_current(walk, attr);
+            break;
+        case DW_TAG_pointer_type:
+            if (attr.is(DW_AT_type, DW_FORM_ref_addr)) {
+                entry.kind |= POINTER;
+                follow_from_current(walk, attr);
+            }
+            break;
+        case DW_TAG_volatile_type:
+            if (attr.is(DW_AT_type, DW_FORM_ref_addr)) follow_and_restore(walk, attr);
+            break;
+        case DW_TAG_array_type:
+            entry.kind |= ARRAY;
+            // The subranges are the entry's children: they are walked once,
+            // from the first child, after the entry's last attribute (not
+            // from inside the entry, where attribute bytes would be taken
+            // for entries).
+            if (last_attribute) walk_children(walk, after_value, DW_TAG_subrange_type, entry.nest + 1);
+            if (attr.is(DW_AT_type, DW_FORM_ref_addr)) follow_and_restore(walk, attr);
+            break;
+        case DW_TAG_subrange_type:
+            if (attr.name == DW_AT_count) add_dimension(entry, attr.number);
+            break;
+        case DW_TAG_structure_type:
+        case DW_TAG_union_type:
+            if (attr.name == DW_AT_byte_size) {
+                entry.kind |= STRUCT;
+                entry.struct_len = static_cast<std::int32_t>(attr.number);
+            }
+            break;
+        case DW_TAG_member:
+            if (size_rule(entry, attr)) break;
+            if (attr.is(DW_AT_data_member_location, DW_FORM_block1) && attr.block_first == DW_OP_plus_uconst) {
+                entry.ident = MEMBER;
+                entry.location = static_cast<std::uint32_t>(attr.record.operand1);
+                entry.has_location = 255;
+            } else if (attr.is(DW_AT_name, DW_FORM_string)) {
+                set_entry_text(entry.name, attr.text());
+            } else if (attr.is(DW_AT_type, DW_FORM_ref_addr)) {
+                follow_from_current(walk, attr);
+            }
+            break;
+        default: break;
+    }
+}
+
+}  // namespace kestrix

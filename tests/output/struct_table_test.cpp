@@ -1,0 +1,167 @@
+#include "output/struct_table.h"
+
+#include <gtest/gtest.h>
+
+#include "support/struct_records.h"
+
+namespace kestrix {
+namespace {
+
+using testing::parse_struct_records;
+
+struct_symbol_entry& named(StructTable& table, int index, const char* name, std::uint32_t ident = 0) {
+    struct_symbol_entry& e = entry_at(table, index);
+    set_entry_text(e.name, name);
+    e.ident = ident;
+    return e;
+}
+
+std::string dump(StructTable& table) {
+    OutStream out;
+    dump_struct_table(table, out);
+    return out.text;
+}
+
+std::vector<std::string> names_written(StructTable& table) {
+    std::vector<std::string> names;
+    for (const auto& r : parse_struct_records(dump(table))) names.push_back(r.at("name"));
+    return names;
+}
+
+TEST(DumpStructTable, WritesEveryLineOfARecordInOrder) {
+    StructTable table;
+    struct_symbol_entry& e = named(table, 0, "buf", LOCAL_F);
+    e.location = 0x10;
+    e.typen = "unsigned char";
+    e.kind = ARRAY | STRUCT;
+    e.ele = {2, 3, 4, 0, 0, 0, 0};
+    e.fstart = 0x1000;
+    e.fend = 0x1FFF;
+    e.one_byte = 1;
+    e.total_byte = 12;
+    e.struct_len = 12;
+    e.regn = "@(.-12+FB)";
+    e.regcode = 0x91;
+    e.regop1 = -12;
+    e.floc[0][0] = 0x100;
+    e.floc[1][0] = 0x102;
+    e.floc[2][0] = 0x7F;
+    e.floc[3][0] = static_cast<std::uint32_t>(-4);
+    EXPECT_EQ(dump(table),
+              ": index[0]\n+ nest[0]\n+ name[buf]\n+ location[0x10]\n+ typen[Uchar]\n+ ident[LOCAL_F]\n"
+              "+ kind[ARRAY STRUCT ]\n+ ele[2 3 4 0 0 0 0]\n+ fstart[0x1000]\n+ fend[0x1FFF]\n+ one_byte[1]\n"
+              "+ total_byte[12]\n+ struct_len[12]\n+ regn[@(.-12+FB)]\n+ regcode[0x91]\n+ regop1[-12]\n"
+              "+ regop2[0]\n+ floc[0 0x100 0x102 0x7F -4 ]\n=\n");
+    EXPECT_EQ(e.typen, "Uchar");  // the entry itself takes the short form
+}
+
+TEST(DumpStructTable, BitFieldsAndClassesWithoutWords) {
+    StructTable table;
+    struct_symbol_entry& e = named(table, 0, "flag", 1234);
+    e.kind = BIT;
+    e.bit_off = 0x1D;
+    e.bit_size = 3;
+    e.one_byte = 4;
+    EXPECT_EQ(dump(table),
+              ": index[0]\n+ nest[0]\n+ name[flag]\n+ location[0x0]\n+ typen[void]\n+ ident[]\n+ kind[BIT ]\n"
+              "+ fstart[0x0]\n+ fend[0x0]\n+ bit_off[0x1D]\n+ bit_size[0x3]\n=\n");
+}
+
+TEST(DumpStructTable, TypeNamesAreShortenedOnlyForWholeWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"unsigned char", "Uchar"}, {"UNSIGNED CHAR", "Uchar"}, {"signed char", "char"},
+        {"unsigned short", "Ushort"}, {"signed short", "short"}, {"unsigned int", "Uint"},
+        {"signed int", "int"},      {"unsigned long", "Ulong"}, {"signed long", "long"},
+        {"unsigned charx", "unsigned charx"}, {"unsigned long long", "Ulong"}, {"int", "int"},
+    };
+    for (const auto& [typen, expected] : cases) {
+        StructTable table;
+        named(table, 0, "x").typen = typen;
+        EXPECT_EQ(parse_struct_records(dump(table))[0].at("typen"), expected) << typen;
+    }
+}
+
+TEST(DumpStructTable, LocationlessEntryIsPassedOverWithItsRunOfMembers) {
+    StructTable table;
+    named(table, 0, "head");                       // location 0, has_location 0
+    named(table, 1, "m1", MEMBER).has_location = 255;
+    named(table, 2, "m2", MEMBER).location = 4;
+    named(table, 3, "after", LOCAL_S).location = 0x20;
+    named(table, 4, "m3", MEMBER);
+    EXPECT_EQ(names_written(table), (std::vector<std::string>{"after", "m3"}));
+}
+
+TEST(DumpStructTable, EntriesWithALocationOrWithoutMembersAfterThemAreWritten) {
+    StructTable table;
+    named(table, 0, "zero_but_stored").has_location = 255;
+    named(table, 1, "m1", MEMBER).has_location = 255;  // a member at offset 0
+    named(table, 2, "plain");                          // location 0, next is no member
+    named(table, 3, "last");
+    EXPECT_EQ(names_written(table), (std::vector<std::string>{"zero_but_stored", "m1", "plain", "last"}));
+}
+
+TEST(DumpStructTable, UnnamedEntriesAreNotWrittenButTheirMembersAre) {
+    StructTable table;
+    named(table, 0, "v").location = 0x8000;
+    named(table, 1, "", MEMBER).location = 4;
+    named(table, 2, "inner", MEMBER).location = 8;
+    EXPECT_EQ(names_written(table), (std::vector<std::string>{"v", "inner"}));
+}
+
+TEST(DumpStructTable, FlocRowsStopAtTheFirstEmptyRowOrAfterFortyEight) {
+    StructTable table;
+    struct_symbol_entry& e = named(table, 0, "v");
+    e.regn = "@(.0+FB)";
+    EXPECT_TRUE(parse_struct_records(dump(table))[0].floc.empty());
+    for (int row = 0; row < floc_rows; ++row) {
+        e.floc[0][row] = static_cast<std::uint32_t>(row);  // row 0 begins at 0 and ends at 1
+        e.floc[1][row] = static_cast<std::uint32_t>(row + 1);
+    }
+    e.floc[0][5] = 0;
+    e.floc[1][5] = 0;
+    EXPECT_EQ(parse_struct_records(dump(table))[0].floc.size(), 5u);
+    e.floc[1][5] = 6;
+    const auto all = parse_struct_records(dump(table))[0].floc;
+    ASSERT_EQ(all.size(), 48u);
+    EXPECT_EQ(all[47], "47 0x2F 0x30 0x0 0 ");
+    e.regn.clear();  // no register: no register lines and no rows
+    EXPECT_EQ(dump(table).find("floc"), std::string::npos);
+    EXPECT_EQ(dump(table).find("regcode"), std::string::npos);
+}
+
+TEST(StructTable, ClearingTouchesOnlyTheEntriesInUse) {
+    StructTable table;
+    named(table, 0, "a");
+    named(table, 3, "b").floc[0][0] = 9;
+    EXPECT_EQ(table.touched, 4);
+    clear_struct_entries(table);
+    EXPECT_EQ(table.touched, 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(table.entries[i].name.empty());
+        EXPECT_EQ(table.entries[i].floc[0][0], 0u);
+    }
+    EXPECT_EQ(dump(table), "");
+}
+
+TEST(StructTable, NextEntryHoldsAtTheLastWithAMessage) {
+    OutStream console;
+    RunState run;
+    run.console = &console;
+    EXPECT_EQ(next_struct_entry(run, 0), 1);
+    EXPECT_EQ(next_struct_entry(run, 254), 255);
+    EXPECT_EQ(console.text, "");
+    EXPECT_EQ(next_struct_entry(run, 255), 255);
+    EXPECT_EQ(console.text, "Struct Symbol Table heep over flow !!\n");
+}
+
+TEST(StructTable, EntryListedLooksAtEntriesZeroToLast) {
+    StructTable table;
+    entry_at(table, 1).die_pos = 100;
+    entry_at(table, 2).die_pos = 200;
+    EXPECT_TRUE(entry_listed(table, 2, 200));
+    EXPECT_FALSE(entry_listed(table, 1, 200));
+    EXPECT_FALSE(entry_listed(table, -1, 100));
+}
+
+}  // namespace
+}  // namespace kestrix

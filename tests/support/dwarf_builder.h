@@ -1,0 +1,82 @@
+// Builds the ".debug_abbrev", ".debug_info" and ".debug_loc" sections of a
+// DWARF 2 input one declaration, entry and attribute value per call, and
+// wraps them in an ELF file with ElfBuilder.
+//
+//   DwarfBuilder d;
+//   d.declare(1, 0x11, true, {{0x03, 0x08}});     // compile unit: name, string
+//   d.end_abbrevs();
+//   d.begin_unit();
+//   d.entry(1).string("a.c");
+//   d.end_unit();
+//   auto bytes = d.build_elf();
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/byte_writer.h"
+
+namespace kestrix::testing {
+
+using AttributeSpec = std::pair<std::uint32_t, std::uint32_t>;  // attribute name, form
+
+struct DwarfBuilder {
+    ByteWriter abbrev;
+    ByteWriter info;
+    ByteWriter loc;
+
+    // An abbreviation declaration: code, tag, children flag and the
+    // (attribute, form) pairs; the closing 0 0 is added.
+    DwarfBuilder& declare(std::uint32_t code, std::uint32_t tag, bool children, const std::vector<AttributeSpec>& specs);
+    // The zero byte that ends a unit's declarations.
+    DwarfBuilder& end_abbrevs();
+
+    // A unit header (unit_length patched by end_unit); returns the unit's
+    // offset in ".debug_info".
+    std::size_t begin_unit(std::uint32_t debug_abbrev_offset = 0, std::uint8_t address_size = 4);
+    void end_unit();
+
+    // An entry's abbreviation code; returns the entry's offset in
+    // ".debug_info" (what DW_FORM_ref_addr values refer to).
+    std::size_t entry_offset() const { return info.size(); }
+    DwarfBuilder& entry(std::uint32_t code);
+    DwarfBuilder& null_entry() { return entry(0); }
+
+    // Attribute values, in the order of the declaration's specifications.
+    DwarfBuilder& string(std::string_view text);
+    DwarfBuilder& addr(std::uint32_t address, std::size_t size = 4);
+    DwarfBuilder& data1(std::uint8_t value);
+    DwarfBuilder& data4(std::uint32_t value);
+    DwarfBuilder& flag(std::uint8_t value);
+    DwarfBuilder& ref(std::uint32_t offset);
+    DwarfBuilder& block1(const std::vector<std::uint8_t>& bytes);
+    // A DW_FORM_ref_addr value to be filled in later with patch_ref; returns
+    // where it stands.
+    std::size_t ref_placeholder();
+    void patch_ref(std::size_t at, std::size_t target) { info.patch_be32(at, static_cast<std::uint32_t>(target)); }
+
+    // ".debug_loc": a list entry (4-byte begin and end, one length byte, the
+    // expression) and the closing entry; loc_offset() is where the next
+    // list begins.
+    std::size_t loc_offset() const { return loc.size(); }
+    DwarfBuilder& loc_entry(std::uint32_t begin, std::uint32_t end, const std::vector<std::uint8_t>& expr);
+    DwarfBuilder& loc_end();
+
+    // An ELF file with the sections that have contents (".debug_abbrev" and
+    // ".debug_info" always).
+    std::vector<std::uint8_t> build_elf(std::uint16_t e_machine = 42) const;
+
+private:
+    std::size_t unit_start = 0;
+};
+
+// Location expressions for block1 values.
+std::vector<std::uint8_t> op_addr(std::uint32_t address);
+std::vector<std::uint8_t> op_plus_uconst(std::uint32_t offset);
+std::vector<std::uint8_t> op_fbreg(std::int32_t offset);
+std::vector<std::uint8_t> op_breg(unsigned reg, std::int32_t offset);
+std::vector<std::uint8_t> op_reg(unsigned reg);
+
+}  // namespace kestrix::testing
