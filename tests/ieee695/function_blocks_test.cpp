@@ -97,11 +97,11 @@ TEST(IeeeFunctionBlock, RegisterVariables) {
         if (*c.regn) {
             char code[16];
             std::snprintf(code, sizeof code, "0x%X", 0x1000 + c.reg);
-            expect_fields(r[1], {{"regn", c.regn}, {"regcode", code}, {"regop1", "0"},
-                                 {"floc", std::string("0 0x100 0x1FF ") + code + " 0 "}});
+            expect_fields(r[1], {{"regn", c.regn}, {"regcode", code}, {"regop1", "0"}});
+            EXPECT_EQ(r[1].floc, std::vector<std::string>{std::string("0 0x100 0x1FF ") + code + " 0 "});
         } else {
-            EXPECT_EQ(r[1].count("regn"), 0u) << c.reg;
-            EXPECT_EQ(r[1].count("floc"), 0u) << c.reg;
+            EXPECT_FALSE(r[1].has("regn")) << c.reg;
+            EXPECT_TRUE(r[1].floc.empty()) << c.reg;
         }
     }
 }

@@ -124,7 +124,7 @@ TEST(IeeeTypes, BitFieldOffsetsBecomeStorageUnitAndBitOffset) {
         ASSERT_EQ(r.size(), 2u);
         expect_fields(r[1], {{"name", "f"}, {"kind", "BIT "}, {"bit_size", "0x3"}, {"location", c.location},
                              {"bit_off", c.bit_off}});
-        EXPECT_EQ(r[1].count("one_byte"), 0u);  // bit fields show their bits instead
+        EXPECT_FALSE(r[1].has("one_byte"));  // bit fields show their bits instead
     }
 }
 

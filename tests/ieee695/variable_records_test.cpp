@@ -96,7 +96,7 @@ TEST(IeeeVariable, LocalStructureMembersTakeItsRange) {
     ASSERT_EQ(r.size(), 4u);
     expect_fields(r[1], {{"name", "p"}, {"fstart", "0x100"}, {"fend", "0x1FF"}, {"regn", "@(.-4+FB)"}});
     expect_fields(r[2], {{"name", "x"}, {"fstart", "0x100"}, {"fend", "0x1FF"}});
-    EXPECT_EQ(r[2].count("regn"), 0u);
+    EXPECT_FALSE(r[2].has("regn"));
     expect_fields(r[3], {{"name", "y"}, {"fstart", "0x100"}, {"fend", "0x1FF"}});
 }
 
