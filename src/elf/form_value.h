@@ -62,7 +62,13 @@ struct FormValue {
 // chain of indirect codes is followed in a loop (each step consumes input).
 // An indirect code that names an unknown form yields the code itself:
 // `number` the code, `text` "0x%X" of it, `size` the bytes of the code.
-void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value);
+//
+// `shown` says which values get their rendering: a value that no trace line
+// will show is read without one (strings still give their text, which is
+// how names reach the walk; with `none` not even they do).
+enum class ValueText { all, strings, none };
+void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
+                     ValueText shown = ValueText::all);
 
 // Passes over the attribute values of one entry whose specifications (name
 // and form pairs as unsigned LEB128, ended by 0 0) begin at `specs`. Stops

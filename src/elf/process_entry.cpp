@@ -99,6 +99,8 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         add_member_entry(walk, position, depth);
     }
     ByteCursor specs = specs_cursor(walk.elf, walk.abbrevs, decl);
+    // Only the entries of the pass in stored order trace their attributes.
+    const bool traced = depth == 0 && walk.run.tracing();
     FormValue value;
     std::string extra;
     for (;;) {
@@ -111,7 +113,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         value.number = 0;
         value.block_pos = 0;
         value.block_len = 0;
-        read_form_value(walk.elf, cursor, form, value);
+        read_form_value(walk.elf, cursor, form, value, traced ? ValueText::all : ValueText::strings);
         // A DW_FORM_indirect value is read, and acted on, in the form it
         // names; the trace shows the form of the declaration.
         attr.form = form == DW_FORM_indirect ? value.form : form;
@@ -127,7 +129,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
 
         apply_symbol_rule(walk, tag, attr);
         if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, at_last_specification(specs));
-        if (depth == 0 && walk.run.tracing()) trace_attribute(walk, attr.name, form, value.text, extra);
+        if (traced) trace_attribute(walk, attr.name, form, value.text, extra);
     }
     if (!walk.entry(0).name.empty() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
         walk_children(walk, cursor.pos, DW_TAG_member, walk.current().nest + 1);
