@@ -23,19 +23,22 @@ namespace {
 
 // "% 5lu": at least five columns, right-aligned.
 void append_line_number(std::string& text, std::uint32_t line) {
-    std::string digits;
-    append_decimal(digits, line);
-    if (digits.size() < 5) text.append(5 - digits.size(), ' ');
-    text += digits;
+    const std::size_t start = text.size();
+    append_decimal(text, line);
+    const std::size_t digits = text.size() - start;
+    if (digits < 5) text.insert(start, 5 - digits, ' ');
 }
 
-void write_record(OutStream& out, const char* lead, std::uint32_t address, std::uint32_t line) {
-    std::string text(lead);
+// Line records come by the million: each is built in place at the end of
+// the stream's pending text.
+void write_record(OutStream& out, std::string_view lead, std::uint32_t address, std::uint32_t line) {
+    std::string& text = out.text;
+    text += lead;
     append_hex(text, address, 8);
     text.push_back(' ');
     append_line_number(text, line);
     text.push_back('\n');
-    out.write(text);
+    out.flush_when_full();
 }
 
 }  // namespace
