@@ -84,100 +84,111 @@ std::string_view class_word(std::uint32_t ident) {
     }
 }
 
-std::string kind_words(std::uint32_t kind) {
-    std::string words;
-    if (kind & ARRAY) words += "ARRAY ";
-    if (kind & POINTER) words += "POINTER ";
-    if (kind & STRUCT) words += "STRUCT ";
-    if (kind & BIT) words += "BIT ";
-    if (words.empty()) words = "SIMPLE ";
-    return words;
+void append_kind_words(std::string& line, std::uint32_t kind) {
+    if (kind & ARRAY) line += "ARRAY ";
+    if (kind & POINTER) line += "POINTER ";
+    if (kind & STRUCT) line += "STRUCT ";
+    if (kind & BIT) line += "BIT ";
+    if ((kind & (ARRAY | POINTER | STRUCT | BIT)) == 0) line += "SIMPLE ";
 }
 
-std::string bracketed(const char* lead, std::string_view text) {
-    std::string line(lead);
-    line += '[';
-    line += text;
-    line += "]\n";
-    return line;
-}
-
-std::string decimal_line(const char* lead, std::int64_t value) {
-    std::string digits;
-    append_decimal(digits, value);
-    return bracketed(lead, digits);
-}
-
-std::string hex_line(const char* lead, std::uint32_t value) {
-    std::string digits("0x");
-    append_hex(digits, value, 1);
-    return bracketed(lead, digits);
-}
-
-std::string floc_line(const struct_symbol_entry& e, int row) {
-    std::string line("+ floc[");
-    append_decimal(line, row);
-    for (int column = 0; column < 3; ++column) {
-        line += " 0x";
-        append_hex(line, e.floc[column][row], 1);
-    }
-    line += ' ';
-    append_decimal(line, static_cast<std::int32_t>(e.floc[3][row]));
-    line += " ]\n";
-    return line;
-}
-
-// Writes one struct record through `put`; `max_floc_rows` bounds the
-// location-list rows written.
+// Builds the lines of struct records one at a time in a buffer that is
+// kept from line to line, and hands each finished line to `put`.
 template <typename Put>
-void write_struct_record(struct_symbol_entry& e, int index, int max_floc_rows, Put put) {
-    put(decimal_line(": index", index));
-    put(decimal_line("+ nest", e.nest));
-    put(bracketed("+ name", e.name));
-    put(hex_line("+ location", e.location));
+struct RecordLines {
+    Put put;
+    std::string line;
+
+    // `lead` + "[" for a line whose value the caller appends.
+    std::string& open(std::string_view lead) {
+        line.assign(lead);
+        line += '[';
+        return line;
+    }
+    void close() {
+        line += "]\n";
+        put(std::string_view(line));
+    }
+    void text(std::string_view lead, std::string_view value) {
+        open(lead) += value;
+        close();
+    }
+    void decimal(std::string_view lead, std::int64_t value) {
+        append_decimal(open(lead), value);
+        close();
+    }
+    void hex(std::string_view lead, std::uint32_t value) {
+        open(lead) += "0x";
+        append_hex(line, value, 1);
+        close();
+    }
+    void floc_row(const struct_symbol_entry& e, int row) {
+        std::string& out = open("+ floc");
+        append_decimal(out, row);
+        for (int column = 0; column < 3; ++column) {
+            out += " 0x";
+            append_hex(out, e.floc[column][row], 1);
+        }
+        out += ' ';
+        append_decimal(out, static_cast<std::int32_t>(e.floc[3][row]));
+        out += ' ';
+        close();
+    }
+    void whole(std::string_view text) { put(text); }
+};
+
+// Writes one struct record; `max_floc_rows` bounds the location-list rows
+// written.
+template <typename Put>
+void write_struct_record(RecordLines<Put>& out, struct_symbol_entry& e, int index, int max_floc_rows) {
+    out.decimal(": index", index);
+    out.decimal("+ nest", e.nest);
+    out.text("+ name", e.name);
+    out.hex("+ location", e.location);
     if (e.typen.empty()) {
-        put("+ typen[void]\n");
+        out.whole("+ typen[void]\n");
     } else {
         normalise_type_name(e.typen);
-        put(bracketed("+ typen", e.typen));
+        out.text("+ typen", e.typen);
     }
-    put(bracketed("+ ident", class_word(e.ident)));
-    put(bracketed("+ kind", kind_words(e.kind)));
+    out.text("+ ident", class_word(e.ident));
+    append_kind_words(out.open("+ kind"), e.kind);
+    out.close();
     if (e.kind & ARRAY) {
-        std::string values;
+        std::string& values = out.open("+ ele");
         for (int i = 0; i < 7; ++i) {
             if (i) values += ' ';
             append_decimal(values, e.ele[static_cast<std::size_t>(i)]);
         }
-        put(bracketed("+ ele", values));
+        out.close();
     }
-    put(hex_line("+ fstart", e.fstart));
-    put(hex_line("+ fend", e.fend));
+    out.hex("+ fstart", e.fstart);
+    out.hex("+ fend", e.fend);
     if (e.kind & BIT) {
-        put(hex_line("+ bit_off", e.bit_off));
-        put(hex_line("+ bit_size", e.bit_size));
+        out.hex("+ bit_off", e.bit_off);
+        out.hex("+ bit_size", e.bit_size);
     } else {
-        put(decimal_line("+ one_byte", e.one_byte));
-        put(decimal_line("+ total_byte", e.total_byte));
+        out.decimal("+ one_byte", e.one_byte);
+        out.decimal("+ total_byte", e.total_byte);
     }
-    if (e.kind & STRUCT) put(decimal_line("+ struct_len", e.struct_len));
+    if (e.kind & STRUCT) out.decimal("+ struct_len", e.struct_len);
     if (!e.regn.empty()) {
-        put(bracketed("+ regn", e.regn));
-        put(hex_line("+ regcode", e.regcode));
-        put(decimal_line("+ regop1", e.regop1));
-        put(decimal_line("+ regop2", e.regop2));
+        out.text("+ regn", e.regn);
+        out.hex("+ regcode", e.regcode);
+        out.decimal("+ regop1", e.regop1);
+        out.decimal("+ regop2", e.regop2);
         for (int row = 0; row < max_floc_rows; ++row) {
             if (e.floc[0][row] == 0 && e.floc[1][row] == 0) break;
-            put(floc_line(e, row));
+            out.floc_row(e, row);
         }
     }
-    put("=\n");
+    out.whole("=\n");
 }
 
 }  // namespace
 
 void dump_struct_table(StructTable& table, OutStream& symbol_file) {
-    auto put = [&](std::string_view line) { symbol_file.write(line); };
+    RecordLines out{[&](std::string_view line) { symbol_file.write(line); }, std::string()};
     const int used = table.touched;  // entries past this are all zero: empty names
     int i = 0;
     while (i < used) {
@@ -192,18 +203,18 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
             while (i < struct_table_size && table.entries[static_cast<std::size_t>(i)].ident == MEMBER) ++i;
             continue;
         }
-        write_struct_record(e, i, floc_rows, put);
+        write_struct_record(out, e, i, floc_rows);
         ++i;
     }
 }
 
 void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
                             std::uint16_t level) {
-    auto put = [&](std::string_view line) { emit_line(run, symbol_file, line, level); };
+    RecordLines out{[&](std::string_view line) { emit_line(run, symbol_file, line, level); }, std::string()};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         struct_symbol_entry& e = entries[i];
         if (e.name.empty()) continue;
-        write_struct_record(e, static_cast<int>(i), 1, put);
+        write_struct_record(out, e, static_cast<int>(i), 1);
     }
 }
 
