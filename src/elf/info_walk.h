@@ -66,8 +66,10 @@ struct InfoWalk {
     // References being followed, as (target position, last_entry) keys.
     std::unordered_set<std::uint64_t> follow_path;
     int follow_depth = 0;
-    // Scratch copy of a block attribute, padded with zeros.
+    // Scratch copy of a block attribute, padded with zeros; every byte past
+    // the first block_view_used is zero.
     std::vector<std::uint8_t> block_view;
+    std::size_t block_view_used = 0;
 
     explicit InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
     struct_symbol_entry& entry(int index) { return entry_at(table, index); }

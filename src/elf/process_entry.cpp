@@ -33,14 +33,27 @@ std::uint32_t first_word(const ElfState& elf, std::uint32_t form, const FormValu
     return word;
 }
 
-// The copy lives in the walk, not on the stack: process_entry recurses.
-void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& attr, std::string& text) {
+// Copies the block into the view. Only the bytes that the previous block
+// left behind are cleared, not the whole view.
+void load_block_view(InfoWalk& walk, const FormValue& value) {
     std::vector<std::uint8_t>& bytes = walk.block_view;
-    bytes.assign(block_view_size, 0);
+    if (bytes.size() != block_view_size) bytes.assign(block_view_size, 0);
     ByteCursor block =
         cursor_over(walk.elf.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
-    std::size_t length = 0;
-    while (!block.at_end()) bytes[length++] = block.u8();
+    const std::size_t length = block.remaining();
+    const std::string_view copied = block.bytes(length);
+    std::copy(copied.begin(), copied.end(), bytes.begin());
+    if (length < walk.block_view_used)
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(length),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(walk.block_view_used), 0);
+    walk.block_view_used = length;
+}
+
+// The copy lives in the walk, not on the stack: process_entry recurses. A
+// null `text` builds no trace text.
+void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& attr, std::string* text) {
+    load_block_view(walk, value);
+    const std::vector<std::uint8_t>& bytes = walk.block_view;
     attr.block_first = bytes[0];
     ByteCursor view = cursor_over(ByteView{bytes.data(), bytes.size()});
     decode_location_op(walk.elf, view, attr.record, text);
@@ -123,7 +136,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
 
         extra.clear();
         if (attr.form == DW_FORM_block1)
-            decode_first_operation(walk, value, attr, extra);
+            decode_first_operation(walk, value, attr, traced ? &extra : nullptr);
         else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing())
             extra = name_encoding(attr.byte);
 
