@@ -11,17 +11,31 @@ constexpr char overflow_message[] = "Struct Symbol Table heep over flow !!\n";
 
 void set_entry_text(std::string& field, std::string_view text) { field.assign(text.substr(0, entry_text_limit)); }
 
+// Field by field rather than from a fresh entry: the texts keep their
+// buffers, and no whole entry is built and copied over for every symbol.
 void clear_entry(struct_symbol_entry& entry) {
-    std::string name = std::move(entry.name);
-    std::string typen = std::move(entry.typen);
-    std::string regn = std::move(entry.regn);
-    name.clear();
-    typen.clear();
-    regn.clear();
-    entry = struct_symbol_entry{};
-    entry.name = std::move(name);
-    entry.typen = std::move(typen);
-    entry.regn = std::move(regn);
+    entry.nest = 0;
+    entry.die_pos = 0;
+    entry.name.clear();
+    entry.typen.clear();
+    entry.ident = 0;
+    entry.kind = 0;
+    entry.ele = {};
+    entry.external = 0;
+    entry.has_location = 0;
+    entry.location = 0;
+    entry.fstart = 0;
+    entry.fend = 0;
+    entry.one_byte = 0;
+    entry.total_byte = 0;
+    entry.struct_len = 0;
+    entry.bit_off = 0;
+    entry.bit_size = 0;
+    entry.regn.clear();
+    entry.regcode = 0;
+    entry.regop1 = 0;
+    entry.regop2 = 0;
+    entry.floc = {};
 }
 
 struct_symbol_entry& entry_at(StructTable& table, int index) {

@@ -41,6 +41,8 @@ enum : std::uint32_t {
 constexpr std::size_t entry_text_limit = 1024;
 constexpr int floc_rows = 48;
 
+// clear_entry() resets the fields one by one: a field added here is reset
+// there too.
 struct struct_symbol_entry {
     std::int32_t nest = 0;
     std::size_t die_pos = 0;  // ELF: where the member's entry begins; 0 when none
@@ -65,6 +67,8 @@ struct struct_symbol_entry {
     std::int32_t regop2 = 0;
     // Location list: floc[column][row], columns begin, end, code, operand.
     std::array<std::array<std::uint32_t, floc_rows>, 4> floc{};
+
+    bool operator==(const struct_symbol_entry&) const = default;
 };
 
 // Stores `text` into an entry text, cut to the entry's capacity.
