@@ -67,6 +67,11 @@ bool entry_listed(const StructTable& table, int last, std::size_t position) {
 }
 
 void normalise_type_name(std::string& typen) {
+    // Every long form begins with "unsigned" or "signed": any other name is
+    // passed over at its first letter rather than tried eight times.
+    if (typen.empty()) return;
+    const char first = typen[0];
+    if (first != 'u' && first != 'U' && first != 's' && first != 'S') return;
     static const std::pair<std::string_view, std::string_view> short_forms[] = {
         {"unsigned char", "Uchar"},  {"signed char", "char"},  {"unsigned short", "Ushort"},
         {"signed short", "short"},   {"unsigned int", "Uint"}, {"signed int", "int"},
