@@ -73,12 +73,14 @@ void read_leb(ByteCursor& cursor, bool is_signed, FormValue& value, ValueText sh
     if (shown == ValueText::all) render_number(value.text, number);
 }
 
-// A fresh value; the text keeps its buffer.
+// A fresh value, field by field: the text keeps its buffer.
 void start_value(FormValue& value) {
-    std::string text = std::move(value.text);
-    text.clear();
-    value = FormValue{};
-    value.text = std::move(text);
+    value.text.clear();
+    value.number = 0;
+    value.block_pos = 0;
+    value.block_len = 0;
+    value.size = 0;
+    value.form = 0;
 }
 
 bool known_form(std::uint32_t form) {

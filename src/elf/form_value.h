@@ -38,7 +38,9 @@ enum : std::uint32_t {
 // Longest rendering of a value (value_text holds 1023 characters).
 constexpr std::size_t value_text_limit = 1023;
 
-// One attribute value in the shapes the walk and the trace need.
+// One attribute value in the shapes the walk and the trace need. Every
+// read starts it afresh field by field (start_value in form_value.cpp): a
+// field added here is reset there too.
 struct FormValue {
     std::string text;          // rendering for the trace (at most 1023 characters)
     std::uint64_t number = 0;  // integer forms, addresses, references; 0 for strings and blocks
