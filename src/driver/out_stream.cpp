@@ -5,16 +5,6 @@
 
 namespace kestrix {
 
-void OutStream::write(std::string_view bytes) {
-    text.append(bytes);
-    flush_when_full();
-}
-
-void OutStream::put(char c) {
-    text.push_back(c);
-    flush_when_full();
-}
-
 void OutStream::format(const char* fmt, ...) {
     char local[512];
     va_list args;

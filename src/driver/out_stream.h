@@ -31,8 +31,14 @@ struct OutStream {
     OutStream& operator=(const OutStream&) = delete;
     ~OutStream() { close(); }
 
-    void write(std::string_view bytes);
-    void put(char c);
+    void write(std::string_view bytes) {
+        text.append(bytes);
+        flush_when_full();
+    }
+    void put(char c) {
+        text.push_back(c);
+        flush_when_full();
+    }
     // printf-style formatting for the fixed texts of the formats; the format
     // is always a literal of this program, never a text from the input.
     // Columns of the output files are rendered with append_hex and
