@@ -111,22 +111,24 @@ void append_kind_words(std::string& line, std::uint32_t kind) {
     if ((kind & (ARRAY | POINTER | STRUCT | BIT)) == 0) line += "SIMPLE ";
 }
 
-// Builds the lines of struct records one at a time in a buffer that is
-// kept from line to line, and hands each finished line to `put`.
-template <typename Put>
+// Builds the lines of struct records one at a time at the end of `out` and
+// hands each finished line, as it stands there, to `finish`.
+template <typename Finish>
 struct RecordLines {
-    Put put;
-    std::string line;
+    std::string& out;
+    Finish finish;
+    std::size_t start = 0;  // where the line being built begins in `out`
 
     // `lead` + "[" for a line whose value the caller appends.
     std::string& open(std::string_view lead) {
-        line.assign(lead);
-        line += '[';
-        return line;
+        start = out.size();
+        out += lead;
+        out += '[';
+        return out;
     }
     void close() {
-        line += "]\n";
-        put(std::string_view(line));
+        out += "]\n";
+        finish(std::string_view(out).substr(start));
     }
     void text(std::string_view lead, std::string_view value) {
         open(lead) += value;
@@ -138,11 +140,11 @@ struct RecordLines {
     }
     void hex(std::string_view lead, std::uint32_t value) {
         open(lead) += "0x";
-        append_hex(line, value, 1);
+        append_hex(out, value, 1);
         close();
     }
     void floc_row(const struct_symbol_entry& e, int row) {
-        std::string& out = open("+ floc");
+        open("+ floc");
         append_decimal(out, row);
         for (int column = 0; column < 3; ++column) {
             out += " 0x";
@@ -153,7 +155,11 @@ struct RecordLines {
         out += ' ';
         close();
     }
-    void whole(std::string_view text) { put(text); }
+    void whole(std::string_view line) {
+        start = out.size();
+        out += line;
+        finish(std::string_view(out).substr(start));
+    }
 };
 
 // Writes one struct record; `max_floc_rows` bounds the location-list rows
@@ -207,7 +213,8 @@ void write_struct_record(RecordLines<Put>& out, struct_symbol_entry& e, int inde
 }  // namespace
 
 void dump_struct_table(StructTable& table, OutStream& symbol_file) {
-    RecordLines out{[&](std::string_view line) { symbol_file.write(line); }, std::string()};
+    // The records are built straight into the symbol file's pending text.
+    RecordLines out{symbol_file.text, [&](std::string_view) { symbol_file.flush_when_full(); }};
     const int used = table.touched;  // entries past this are all zero: empty names
     int i = 0;
     while (i < used) {
@@ -229,7 +236,11 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
 
 void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
                             std::uint16_t level) {
-    RecordLines out{[&](std::string_view line) { emit_line(run, symbol_file, line, level); }, std::string()};
+    std::string line;
+    RecordLines out{line, [&](std::string_view text) {
+                        emit_line(run, symbol_file, text, level);
+                        line.clear();
+                    }};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         struct_symbol_entry& e = entries[i];
         if (e.name.empty()) continue;
