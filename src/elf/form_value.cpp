@@ -154,12 +154,16 @@ void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form
 }
 
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs) {
+    std::vector<DeclaredAttribute> decoded;
+    decode_attribute_specs(specs, decoded);
+    skip_attributes(elf, cursor, decoded);
+}
+
+void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs) {
     FormValue scratch;
-    for (;;) {
-        const std::uint32_t name = read_uleb128(specs);
-        const std::uint32_t form = read_uleb128(specs);
-        if (specs.failed || (name == 0 && form == 0)) return;
-        read_form_value(elf, cursor, form, scratch, ValueText::none);
+    for (const DeclaredAttribute& spec : specs) {
+        if (spec.cut_off) return;
+        read_form_value(elf, cursor, spec.form, scratch, ValueText::none);
         if (cursor.failed) return;
     }
 }

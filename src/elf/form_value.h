@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "driver/byte_cursor.h"
+#include "elf/attribute_specs.h"
 #include "elf/elf_state.h"
 
 namespace kestrix {
@@ -76,5 +78,8 @@ void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form
 // and form pairs as unsigned LEB128, ended by 0 0) begin at `specs`. Stops
 // early when either cursor fails.
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs);
+// The same over specifications decoded beforehand: stops before a pair that
+// was cut off, where the reader of the specifications failed.
+void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs);
 
 }  // namespace kestrix

@@ -90,13 +90,6 @@ void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, con
     trace_line(walk.run, walk.symbol_file, line);
 }
 
-// True when the next specification pair is the closing 0 0.
-bool at_last_specification(ByteCursor specs) {
-    const std::uint32_t name = read_uleb128(specs);
-    const std::uint32_t form = read_uleb128(specs);
-    return name == 0 && form == 0;
-}
-
 }  // namespace
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
@@ -111,16 +104,16 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         if (member_listed(walk, position)) return false;
         add_member_entry(walk, position, depth);
     }
-    ByteCursor specs = specs_cursor(walk.elf, walk.abbrevs, decl);
+    const std::span<const DeclaredAttribute> specs = declared_attributes(walk.abbrevs, decl);
     // Only the entries of the pass in stored order trace their attributes.
     const bool traced = depth == 0 && walk.run.tracing();
     FormValue value;
     std::string extra;
-    for (;;) {
+    for (std::size_t i = 0; i < specs.size(); ++i) {
         Attribute attr;
-        attr.name = read_uleb128(specs);
-        const std::uint32_t form = read_uleb128(specs);
-        if (attr.name == 0 && form == 0) break;
+        attr.name = specs[i].name;
+        const std::uint32_t form = specs[i].form;
+        const bool last_attribute = i + 1 == specs.size();
         // A fresh value for every attribute; the text of an unknown form
         // stays what the previous attribute left.
         value.number = 0;
@@ -141,7 +134,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
             extra = name_encoding(attr.byte);
 
         apply_symbol_rule(walk, tag, attr);
-        if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, at_last_specification(specs));
+        if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, last_attribute);
         if (traced) trace_attribute(walk, attr.name, form, value.text, extra);
     }
     if (!walk.entry(0).name.empty() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
@@ -177,7 +170,7 @@ void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, i
         // a code 0 (consumed: the walk goes on after it).
         bool null_entry = false;
         while (decl->tag != wanted) {
-            skip_attributes(walk.elf, cursor, specs_cursor(walk.elf, walk.abbrevs, *decl));
+            skip_attributes(walk.elf, cursor, declared_attributes(walk.abbrevs, *decl));
             const std::uint32_t code = read_uleb128(cursor);
             if (code == 0) {
                 null_entry = true;
@@ -190,7 +183,7 @@ void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, i
         // A member that is already listed is passed over; the members after
         // it keep the depth of this walk.
         if (!process_entry(walk, cursor, decl->tag, *decl, depth))
-            skip_attributes(walk.elf, cursor, specs_cursor(walk.elf, walk.abbrevs, *decl));
+            skip_attributes(walk.elf, cursor, declared_attributes(walk.abbrevs, *decl));
     }
 }
 
