@@ -152,13 +152,14 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     // repeat the chain for ever: the reference is not followed again.
     const std::size_t target = walk.section_start + offset;
     const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.last_entry);
-    if (!walk.follow_path.insert(key).second) return;
+    if (std::find(walk.follow_path.rbegin(), walk.follow_path.rend(), key) != walk.follow_path.rend()) return;
+    walk.follow_path.push_back(key);
     ++walk.follow_depth;
     ByteCursor cursor = info_cursor(walk, target);
     const AbbrevDecl* decl = find_abbrev(walk.abbrevs, read_uleb128(cursor));
     if (decl) process_entry(walk, cursor, decl->tag, *decl, depth);
     --walk.follow_depth;
-    walk.follow_path.erase(key);
+    walk.follow_path.pop_back();
 }
 
 void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {

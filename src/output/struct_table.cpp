@@ -38,13 +38,6 @@ void clear_entry(struct_symbol_entry& entry) {
     entry.floc = {};
 }
 
-struct_symbol_entry& entry_at(StructTable& table, int index) {
-    if (index < 0) index = 0;
-    if (index >= struct_table_size) index = struct_table_size - 1;
-    if (index >= table.touched) table.touched = index + 1;
-    return table.entries[static_cast<std::size_t>(index)];
-}
-
 void clear_struct_entries(StructTable& table) {
     for (int i = 0; i < table.touched; ++i) clear_entry(table.entries[static_cast<std::size_t>(i)]);
     table.touched = 0;

@@ -88,7 +88,12 @@ struct StructTable {
 };
 
 // Entry `index` (0 to 255), marking it in use for the next clear.
-struct_symbol_entry& entry_at(StructTable& table, int index);
+inline struct_symbol_entry& entry_at(StructTable& table, int index) {
+    if (index < 0) index = 0;
+    if (index >= struct_table_size) index = struct_table_size - 1;
+    if (index >= table.touched) table.touched = index + 1;
+    return table.entries[static_cast<std::size_t>(index)];
+}
 // Zeroes every entry in use (all others are already zero).
 void clear_struct_entries(StructTable& table);
 // `last_entry` + 1, held at 255 with the overflow message on the console.
