@@ -26,6 +26,10 @@ measure() {
   echo "$best $rss"
 }
 
+# The machine is shared: the load before and after tells how far to trust
+# the times.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "cores $(nproc), load average $(load)"
 printf '%-8s %5s %10s %9s %9s %10s %12s\n' format scale "input MB" "time s" "MB/s" "peak MB" "peak-input"
 for format in "${formats[@]}"; do
   declare -A times=()
@@ -47,3 +51,4 @@ for format in "${formats[@]}"; do
   awk -v a="${times[1]}" -v b="${times[4]}" -v f="$format" 'BEGIN{ printf "%-8s 4x/1x time ratio %.2f\n", f, (a>0?b/a:0) }'
   unset times
 done
+echo "load average $(load)"
