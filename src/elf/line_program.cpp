@@ -43,6 +43,7 @@ struct ProgramRun {
     line_registers regs;
     bool tracing = false;
     std::string text;  // the current opcode's trace text, built only while tracing
+    std::string line;  // the trace line of the opcode
     // The advance of every special opcode under this unit's header, worked
     // out once rather than divided out row by row.
     std::array<special_advance, 256> specials{};
@@ -135,6 +136,31 @@ bool run_extended(ProgramRun& run, ByteCursor& program) {
     return true;
 }
 
+// The operand texts of the two opcodes that make most rows, built without
+// printf: "dl(%d) line(%d) da(0x%X) adr(0x%X) " and "Lines(%d)
+// Address(0x%X) ". Both are far shorter than the text's limit.
+void show_special_row(ProgramRun& run, const special_advance& step) {
+    std::string& text = run.text;
+    text += "dl(";
+    append_decimal(text, step.line);
+    text += ") line(";
+    append_decimal(text, as_signed(run.regs.line));
+    text += ") da(0x";
+    append_hex(text, step.address, 1);
+    text += ") adr(0x";
+    append_hex(text, run.regs.address, 1);
+    text += ") ";
+}
+
+void show_copied_row(ProgramRun& run) {
+    std::string& text = run.text;
+    text += "Lines(";
+    append_decimal(text, as_signed(run.regs.line));
+    text += ") Address(0x";
+    append_hex(text, run.regs.address, 1);
+    text += ") ";
+}
+
 void record_row(ProgramRun& run) { record_line_slot(run.slots, run.regs.line, run.regs.address); }
 
 void run_special(ProgramRun& run, std::uint8_t opcode) {
@@ -142,8 +168,7 @@ void run_special(ProgramRun& run, std::uint8_t opcode) {
     run.regs.line += static_cast<std::uint32_t>(step.line);
     run.regs.address += step.address;
     record_row(run);
-    if (run.tracing) run.show("dl(%d) line(%d) da(0x%X) adr(0x%X) ", step.line, as_signed(run.regs.line),
-                            step.address, run.regs.address);
+    if (run.tracing) show_special_row(run, step);
 }
 
 // Standard opcodes 1 to 9 act by their DWARF 2 meaning whatever lengths the
@@ -153,7 +178,7 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
     switch (opcode) {
         case DW_LNS_copy:
             record_row(run);
-            if (run.tracing) run.show("Lines(%d) Address(0x%X) ", as_signed(regs.line), regs.address);
+            if (run.tracing) show_copied_row(run);
             return true;
         case DW_LNS_advance_pc: {
             const std::uint32_t n = read_uleb128(program);
@@ -211,6 +236,16 @@ bool run_declared_standard(ProgramRun& run, ByteCursor& program, std::uint8_t op
     return true;
 }
 
+// "/ %s\n" with the opcode's trace text, built in a line kept from opcode
+// to opcode.
+void trace_opcode(ProgramRun& run) {
+    if (run.text.size() > opcode_text_limit) run.text.resize(opcode_text_limit);
+    run.line.assign("/ ");
+    run.line += run.text;
+    run.line += '\n';
+    trace_line(*run.elf.run, &run.line_file(), run.line);
+}
+
 }  // namespace
 
 special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_header& header) {
@@ -221,7 +256,7 @@ special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_head
 }
 
 bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
-    ProgramRun run{elf, unit, slots, line_registers{}, elf.run->tracing(), std::string{}, {}};
+    ProgramRun run{elf, unit, slots, line_registers{}, elf.run->tracing(), std::string{}, std::string{}, {}};
     for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode)
         run.specials[opcode] = special_opcode_advance(static_cast<std::uint8_t>(opcode), unit.header);
     // Opcodes below opcode_base are standard, the rest special; with the
@@ -245,10 +280,7 @@ bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byte
             read = run_declared_standard(run, program, opcode);
         }
         if (!read) return false;
-        if (run.tracing) {
-            if (run.text.size() > opcode_text_limit) run.text.resize(opcode_text_limit);
-            trace_line(*elf.run, &run.line_file(), "/ " + run.text + "\n");
-        }
+        if (run.tracing) trace_opcode(run);
     }
     return true;
 }
