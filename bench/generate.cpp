@@ -1,4 +1,6 @@
-// kestrix_bench_generate <sysrof|elf|ieee695> <scale> <output file>
+// kestrix_bench_generate <sysrof|elf|elf-dwarf2-loc|ieee695> <scale> <output file>
+//   elf-dwarf2-loc: the ELF module with DWARF 2's two-byte expression lengths
+//   in ".debug_loc", for checking the module with other DWARF readers.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <sysrof|elf|ieee695> <scale> <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <sysrof|elf|elf-dwarf2-loc|ieee695> <scale> <output file>\n", argv[0]);
         return 2;
     }
     const std::string format = argv[1];
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
     std::string bytes;
     if (format == "sysrof") {
         bytes = kestrix::bench::generate_sysrof(scale);
+    } else if (format == "elf") {
+        bytes = kestrix::bench::generate_elf(scale);
+    } else if (format == "elf-dwarf2-loc") {
+        bytes = kestrix::bench::generate_elf(scale, true);
     } else if (format == "ieee695") {
         bytes = kestrix::bench::generate_ieee695(scale);
     } else {

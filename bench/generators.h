@@ -7,6 +7,10 @@
 namespace kestrix::bench {
 
 std::string generate_sysrof(unsigned scale);
+// ELF with DWARF 2. The expressions of ".debug_loc" have one-byte lengths,
+// as this converter reads them, or DWARF 2's two-byte lengths (what other
+// DWARF readers expect) with `dwarf2_loc_lengths`.
+std::string generate_elf(unsigned scale, bool dwarf2_loc_lengths = false);
 std::string generate_ieee695(unsigned scale);
 
 }  // namespace kestrix::bench

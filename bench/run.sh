@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Converts synthetic modules of each format at 1x, 2x and 4x size and prints
-# throughput, peak memory and the 4x/1x time ratio; for ELF also times
-# `readelf --debug-dump=info,line,loc` on the same file.
+# throughput, peak memory and the 4x/1x time ratio (best of five runs); for
+# ELF also times `readelf --debug-dump=info,line,loc` on the same file (best
+# of three).
 #   bench/run.sh [format...]     (default: sysrof elf ieee695)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,18 +15,28 @@ trap 'rm -rf "$work"' EXIT
 exe=$PWD/build/release/kestrix
 gen=$PWD/build/release/bench/kestrix_bench_generate
 
-# Best of three wall-clock runs, in seconds, and the peak RSS in KB of the last.
+# measure RUNS COMMAND...: the best of RUNS wall-clock times in seconds
+# (taken to the microsecond: /usr/bin/time's own figure has only hundredths,
+# too coarse for the small modules) and the largest peak RSS in KB.
 measure() {
-  local best="" rss=0
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1 || true
-    read -r secs kb <"$work/time"
-    rss=$kb
+  local runs=$1 best="" rss=0 i start end secs kb
+  shift
+  for ((i = 0; i < runs; ++i)); do
+    start=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    secs=$(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.3f", b - a}')
+    read -r kb <"$work/time"
+    [ "$kb" -gt "$rss" ] && rss=$kb
     if [ -z "$best" ] || awk "BEGIN{exit !($secs < $best)}"; then best=$secs; fi
   done
   echo "$best $rss"
 }
 
+# The machine is shared: the load before and after tells how far to trust
+# the times.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "cores $(nproc), load average $(load)"
 printf '%-8s %5s %10s %9s %9s %10s %12s\n' format scale "input MB" "time s" "MB/s" "peak MB" "peak-input"
 for format in "${formats[@]}"; do
   declare -A times=()
@@ -33,12 +44,12 @@ for format in "${formats[@]}"; do
     file=$work/$format-$scale.abs
     "$gen" "$format" "$scale" "$file"
     bytes=$(stat -c %s "$file")
-    read -r secs kb < <(cd "$work" && measure "$exe" "$(basename "$file")")
+    read -r secs kb < <(cd "$work" && measure 5 "$exe" "$(basename "$file")")
     times[$scale]=$secs
     awk -v f="$format" -v s="$scale" -v b="$bytes" -v t="$secs" -v k="$kb" 'BEGIN{
-      mb=b/1048576; printf "%-8s %5s %10.1f %9.2f %9.1f %10.1f %12.1f\n", f, s"x", mb, t, (t>0?mb/t:0), k/1024, k/1024-mb }'
+      mb=b/1048576; printf "%-8s %5s %10.1f %9.3f %9.1f %10.1f %12.1f\n", f, s"x", mb, t, (t>0?mb/t:0), k/1024, k/1024-mb }'
     if [ "$format" = elf ] && command -v readelf >/dev/null; then
-      read -r rsecs rkb < <(measure readelf --debug-dump=info,line,loc "$file")
+      read -r rsecs rkb < <(measure 3 readelf --debug-dump=info,line,loc "$file")
       awk -v t="$secs" -v r="$rsecs" -v s="$scale" 'BEGIN{
         printf "%-8s %5s   readelf %9.2f s   kestrix/readelf time ratio %.3f\n", "", s"x", r, (r>0?t/r:0) }'
     fi
@@ -47,3 +58,4 @@ for format in "${formats[@]}"; do
   awk -v a="${times[1]}" -v b="${times[4]}" -v f="$format" 'BEGIN{ printf "%-8s 4x/1x time ratio %.2f\n", f, (a>0?b/a:0) }'
   unset times
 done
+echo "load average $(load)"

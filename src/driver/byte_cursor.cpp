@@ -2,39 +2,6 @@
 
 namespace kestrix {
 
-std::uint8_t ByteCursor::u8() {
-    if (failed || pos >= end) {
-        fail();
-        return 0;
-    }
-    return base[pos++];
-}
-
-std::uint8_t ByteCursor::peek(std::size_t ahead) const {
-    if (failed || ahead >= end - pos) return 0;
-    return base[pos + ahead];
-}
-
-std::uint64_t ByteCursor::be(std::size_t size) {
-    if (failed || size > 8 || !has(size)) {
-        fail();
-        return 0;
-    }
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) value = (value << 8) | base[pos + i];
-    pos += size;
-    return value;
-}
-
-bool ByteCursor::skip(std::size_t n) {
-    if (failed || !has(n)) {
-        fail();
-        return false;
-    }
-    pos += n;
-    return true;
-}
-
 bool ByteCursor::seek(std::size_t offset) {
     if (failed || offset > end) {
         fail();

@@ -34,18 +34,46 @@ struct ByteCursor {
     bool at_end() const { return pos >= end; }
     bool has(std::size_t n) const { return n <= end - pos; }
 
+    // The readers below are defined here, inline: every byte of every
+    // format goes through them.
+
     // Reads one byte; past the end: fails and yields 0.
-    std::uint8_t u8();
+    std::uint8_t u8() {
+        if (failed || pos >= end) {
+            fail();
+            return 0;
+        }
+        return base[pos++];
+    }
     // Looks at the byte `ahead` bytes after the position without moving;
     // outside the window yields 0 and does not fail the cursor.
-    std::uint8_t peek(std::size_t ahead = 0) const;
+    std::uint8_t peek(std::size_t ahead = 0) const {
+        if (failed || ahead >= end - pos) return 0;
+        return base[pos + ahead];
+    }
     // Big-endian unsigned of 1 to 8 bytes; fails unless all bytes are there.
-    std::uint64_t be(std::size_t size);
+    std::uint64_t be(std::size_t size) {
+        if (failed || size > 8 || !has(size)) {
+            fail();
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < size; ++i) value = (value << 8) | base[pos + i];
+        pos += size;
+        return value;
+    }
     std::uint16_t be16() { return static_cast<std::uint16_t>(be(2)); }
     std::uint32_t be32() { return static_cast<std::uint32_t>(be(4)); }
 
     // Moves forward by n bytes; fails (moving to the end) when fewer remain.
-    bool skip(std::size_t n);
+    bool skip(std::size_t n) {
+        if (failed || !has(n)) {
+            fail();
+            return false;
+        }
+        pos += n;
+        return true;
+    }
     // Moves to an absolute offset inside [0, end]; fails otherwise.
     bool seek(std::size_t offset);
     // The next n bytes as a view, advancing past them; fails (and yields an

@@ -1,17 +1,25 @@
 // Reading the whole input file into memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "driver/command_line.h"
 
 namespace kestrix {
 
+// The whole input file. The bytes are not cleared before they are read: a
+// large module is written into memory once, by the read itself.
+struct InputBuffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
 // Reads the input file (the alternate name is tried when the first cannot be
 // opened and the name had no extension). False when neither opens or the
 // file is empty.
-bool load_input(const FileNames& names, std::vector<std::uint8_t>& buffer);
+bool load_input(const FileNames& names, InputBuffer& buffer);
 
 }  // namespace kestrix

@@ -5,20 +5,6 @@
 
 namespace kestrix {
 
-namespace {
-constexpr std::size_t flush_threshold = 1 << 16;
-}
-
-void OutStream::write(std::string_view bytes) {
-    text.append(bytes);
-    if (file && text.size() >= flush_threshold) flush();
-}
-
-void OutStream::put(char c) {
-    text.push_back(c);
-    if (file && text.size() >= flush_threshold) flush();
-}
-
 void OutStream::format(const char* fmt, ...) {
     char local[512];
     va_list args;
@@ -67,28 +53,31 @@ bool open_text_file(OutStream& out, const std::string& name) {
     return true;
 }
 
+// Both render from the last digit backwards into a small buffer and append
+// it in one piece.
 void append_hex(std::string& out, std::uint64_t value, int digits) {
     static const char hex[] = "0123456789ABCDEF";
-    char buffer[17];
-    int n = 0;
+    char buffer[16];
+    char* first = buffer + sizeof buffer;
     do {
-        buffer[n++] = hex[value & 0xF];
+        *--first = hex[value & 0xF];
         value >>= 4;
-    } while (value != 0 && n < 16);
-    while (n < digits && n < 16) buffer[n++] = '0';
-    while (n > 0) out.push_back(buffer[--n]);
+    } while (value != 0);
+    const char* zeros_end = buffer + sizeof buffer - (digits < 16 ? digits : 16);
+    while (first > zeros_end) *--first = '0';
+    out.append(first, static_cast<std::size_t>(buffer + sizeof buffer - first));
 }
 
 void append_decimal(std::string& out, std::int64_t value) {
     char buffer[24];
-    int n = 0;
+    char* first = buffer + sizeof buffer;
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     do {
-        buffer[n++] = static_cast<char>('0' + magnitude % 10);
+        *--first = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) buffer[n++] = '-';
-    while (n > 0) out.push_back(buffer[--n]);
+    if (value < 0) *--first = '-';
+    out.append(first, static_cast<std::size_t>(buffer + sizeof buffer - first));
 }
 
 }  // namespace kestrix

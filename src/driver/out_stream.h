@@ -22,23 +22,37 @@ namespace kestrix {
 struct OutStream {
     std::FILE* file = nullptr;  // null: text is kept in `text`
     bool owns_file = false;     // close the file in close()
-    std::string text;           // pending bytes, or everything when file is null
+    // Pending bytes, or everything when file is null. A writer of many short
+    // lines may append to it in place and then call flush_when_full().
+    std::string text;
 
     OutStream() = default;
     OutStream(const OutStream&) = delete;
     OutStream& operator=(const OutStream&) = delete;
     ~OutStream() { close(); }
 
-    void write(std::string_view bytes);
-    void put(char c);
+    void write(std::string_view bytes) {
+        text.append(bytes);
+        flush_when_full();
+    }
+    void put(char c) {
+        text.push_back(c);
+        flush_when_full();
+    }
     // printf-style formatting for the fixed texts of the formats; the format
     // is always a literal of this program, never a text from the input.
     // Columns of the output files are rendered with append_hex and
     // append_decimal instead: the Windows C runtimes put a blank before an
     // unsigned number for the ' ' flag ("% 5lu" gives " 10000" there).
     void format(const char* fmt, ...) __attribute__((format(KESTRIX_PRINTF_FORMAT, 2, 3)));
+    // Hands the pending bytes to the file once they make a large block.
+    void flush_when_full() {
+        if (file && text.size() >= flush_threshold) flush();
+    }
     void flush();
     void close();
+
+    static constexpr std::size_t flush_threshold = 1 << 16;
 };
 
 // Creates (or replaces) a file for writing in text mode. False when the file

@@ -30,7 +30,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     }
 
     FileNames names = derive_file_names(line);
-    std::vector<std::uint8_t> buffer;
+    InputBuffer buffer;
     if (!load_input(names, buffer)) {
         console.write(names.input_name);
         console.write(messages::input_missing_suffix);
@@ -40,7 +40,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     RunState run;
     run.debug_level = line.debug_level;
     run.console = &console;
-    ByteView input{buffer.data(), buffer.size()};
+    ByteView input{buffer.bytes.get(), buffer.size};
     bool converted = false;
     switch (recognise_format(input)) {
         case InputFormat::elf:

@@ -14,6 +14,7 @@ namespace {
 void clear_abbrevs(AbbrevTable& table) {
     for (std::uint32_t code : table.used) table.slots[code] = AbbrevDecl{};
     table.used.clear();
+    table.specs.clear();
     table.loaded = false;
 }
 
@@ -64,7 +65,10 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
         cursor.skip(2);
         if (code != 0 && code < abbrev_slots) {
             if (!table.slots[code].present) table.used.push_back(code);
-            table.slots[code] = AbbrevDecl{true, tag, specs_pos};
+            AbbrevDecl decl{true, tag, specs_pos, static_cast<std::uint32_t>(table.specs.size()), 0};
+            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs);
+            decl.spec_count = static_cast<std::uint32_t>(table.specs.size() - decl.first_spec);
+            table.slots[code] = decl;
         }
     }
     table.loaded = true;
@@ -83,6 +87,10 @@ ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const Abb
     whole.end = table.section_end;
     whole.pos = decl.specs_pos <= whole.end ? decl.specs_pos : whole.end;
     return whole;
+}
+
+std::span<const DeclaredAttribute> declared_attributes(const AbbrevTable& table, const AbbrevDecl& decl) {
+    return std::span<const DeclaredAttribute>(table.specs).subspan(decl.first_spec, decl.spec_count);
 }
 
 }  // namespace kestrix

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "driver/byte_cursor.h"
+#include "elf/attribute_specs.h"
 #include "elf/elf_state.h"
 
 namespace kestrix {
@@ -16,6 +18,9 @@ struct AbbrevDecl {
     bool present = false;
     std::uint32_t tag = 0;
     std::size_t specs_pos = 0;  // where the attribute specifications begin
+    // The specifications decoded: a range of AbbrevTable::specs.
+    std::uint32_t first_spec = 0;
+    std::uint32_t spec_count = 0;
 };
 
 // Codes 1 to 1023 have a slot; codes and tags are decoded LEB128 values, so
@@ -23,6 +28,7 @@ struct AbbrevDecl {
 struct AbbrevTable {
     std::vector<AbbrevDecl> slots = std::vector<AbbrevDecl>(abbrev_slots);
     std::vector<std::uint32_t> used;  // slots filled since the last clear
+    std::vector<DeclaredAttribute> specs;  // the decoded specifications of the declarations
     std::size_t section_end = 0;      // declarations are read up to here
     bool loaded = false;              // the slots hold the declarations at loaded_offset
     std::uint32_t loaded_offset = 0;
@@ -42,5 +48,9 @@ const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code);
 // A reader of a declaration's attribute specifications (name and form
 // pairs up to 0 0), bounded by the end of ".debug_abbrev".
 ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const AbbrevDecl& decl);
+
+// The same specifications, decoded (decode_attribute_specs over that
+// reader).
+std::span<const DeclaredAttribute> declared_attributes(const AbbrevTable& table, const AbbrevDecl& decl);
 
 }  // namespace kestrix

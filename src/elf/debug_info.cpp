@@ -16,11 +16,26 @@ namespace {
 
 constexpr std::size_t unit_header_size = 11;
 
+// "% 3d": a blank or a minus sign before the digits, right-aligned in three
+// columns.
+void append_signed_3(std::string& text, int value) {
+    std::string number(1, value < 0 ? '-' : ' ');
+    append_decimal(number, value < 0 ? -std::int64_t{value} : std::int64_t{value});
+    if (number.size() < 3) text.append(3 - number.size(), ' ');
+    text += number;
+}
+
+// "/[0x%04X] Tag[%s] Used .debug_addrev Section[% 3d] *\n", built without
+// printf: there is one for every entry of the pass.
 void trace_entry(InfoWalk& walk, std::size_t entry_start, std::string_view tag_text, std::uint32_t code) {
     if (!walk.run.tracing()) return;
-    std::string line = format_text("/[0x%04X] Tag[", static_cast<unsigned>(entry_start - walk.section_start));
+    std::string line = "/[0x";
+    append_hex(line, static_cast<unsigned>(entry_start - walk.section_start), 4);
+    line += "] Tag[";
     line += tag_text;
-    line += format_text("] Used .debug_addrev Section[% 3d] *\n", static_cast<int>(code));
+    line += "] Used .debug_addrev Section[";
+    append_signed_3(line, static_cast<int>(code));
+    line += "] *\n";
     trace_line(walk.run, walk.symbol_file, line);
 }
 

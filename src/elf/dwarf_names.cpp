@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "elf/format_text.h"
+#include "driver/out_stream.h"
 
 namespace kestrix {
 
@@ -82,7 +82,9 @@ std::string_view find_name(const CodeName (&table)[N], std::uint32_t code, std::
 // name + "(0x%02X)" + blanks filling the format out to `width` characters.
 std::string code_text(std::string_view name, std::uint32_t code, std::size_t width) {
     std::string text(name);
-    text += format_text("(0x%02X)", code);
+    text += "(0x";
+    append_hex(text, code, 2);
+    text += ')';
     const std::size_t format_length = name.size() + code_format_length;
     if (format_length < width) text.append(width - format_length, ' ');
     return text;

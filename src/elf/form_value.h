@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "driver/byte_cursor.h"
+#include "elf/attribute_specs.h"
 #include "elf/elf_state.h"
 
 namespace kestrix {
@@ -38,7 +40,9 @@ enum : std::uint32_t {
 // Longest rendering of a value (value_text holds 1023 characters).
 constexpr std::size_t value_text_limit = 1023;
 
-// One attribute value in the shapes the walk and the trace need.
+// One attribute value in the shapes the walk and the trace need. Every
+// read starts it afresh field by field (start_value in form_value.cpp): a
+// field added here is reset there too.
 struct FormValue {
     std::string text;          // rendering for the trace (at most 1023 characters)
     std::uint64_t number = 0;  // integer forms, addresses, references; 0 for strings and blocks
@@ -62,11 +66,20 @@ struct FormValue {
 // chain of indirect codes is followed in a loop (each step consumes input).
 // An indirect code that names an unknown form yields the code itself:
 // `number` the code, `text` "0x%X" of it, `size` the bytes of the code.
-void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value);
+//
+// `shown` says which values get their rendering: a value that no trace line
+// will show is read without one (strings still give their text, which is
+// how names reach the walk; with `none` not even they do).
+enum class ValueText { all, strings, none };
+void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
+                     ValueText shown = ValueText::all);
 
 // Passes over the attribute values of one entry whose specifications (name
 // and form pairs as unsigned LEB128, ended by 0 0) begin at `specs`. Stops
 // early when either cursor fails.
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs);
+// The same over specifications decoded beforehand: stops before a pair that
+// was cut off, where the reader of the specifications failed.
+void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs);
 
 }  // namespace kestrix

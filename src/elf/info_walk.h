@@ -63,11 +63,16 @@ struct InfoWalk {
     // Members written into the last entry of a full table: they count as
     // listed although a later member overwrites the entry.
     std::unordered_set<std::size_t> overflow_members;
-    // References being followed, as (target position, last_entry) keys.
-    std::unordered_set<std::uint64_t> follow_path;
+    // References being followed, as (target position, last_entry) keys,
+    // outermost first. The path is at most max_follow_depth long and mostly
+    // a handful: a plain list searched from its end beats a hash set that
+    // allocates a node for every reference followed.
+    std::vector<std::uint64_t> follow_path;
     int follow_depth = 0;
-    // Scratch copy of a block attribute, padded with zeros.
+    // Scratch copy of a block attribute, padded with zeros; every byte past
+    // the first block_view_used is zero.
     std::vector<std::uint8_t> block_view;
+    std::size_t block_view_used = 0;
 
     explicit InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
     struct_symbol_entry& entry(int index) { return entry_at(table, index); }

@@ -26,7 +26,7 @@ std::uint32_t read_leb128_groups(ByteCursor& cursor, unsigned& shift, std::uint8
 
 }  // namespace
 
-std::uint32_t read_uleb128(ByteCursor& cursor) {
+std::uint32_t read_uleb128_groups(ByteCursor& cursor) {
     unsigned shift;
     std::uint8_t last;
     return read_leb128_groups(cursor, shift, last);

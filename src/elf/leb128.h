@@ -7,10 +7,18 @@
 
 namespace kestrix {
 
+// Unsigned LEB128 of any length, as read_uleb128 describes.
+std::uint32_t read_uleb128_groups(ByteCursor& cursor);
+
 // Unsigned LEB128; only the low 32 bits of the number remain (groups past
 // the fifth byte are read and dropped). A number cut off by the cursor's end
-// fails the cursor.
-std::uint32_t read_uleb128(ByteCursor& cursor);
+// fails the cursor. Codes, attribute names and forms are nearly all one
+// byte long: that case is decoded here, inline.
+inline std::uint32_t read_uleb128(ByteCursor& cursor) {
+    if (!cursor.failed && cursor.pos < cursor.end && cursor.base[cursor.pos] < 0x80)
+        return cursor.base[cursor.pos++];
+    return read_uleb128_groups(cursor);
+}
 
 // Signed LEB128, sign-extended from the last group when the shift is below
 // 32.

@@ -1,5 +1,6 @@
 #include "elf/line_program.h"
 
+#include <array>
 #include <cstdarg>
 
 #include "driver/trace.h"
@@ -42,12 +43,17 @@ struct ProgramRun {
     line_registers regs;
     bool tracing = false;
     std::string text;  // the current opcode's trace text, built only while tracing
+    std::string line;  // the trace line of the opcode
+    // The advance of every special opcode under this unit's header, worked
+    // out once rather than divided out row by row.
+    std::array<special_advance, 256> specials{};
 
     OutStream& line_file() { return elf.files->line_file; }
 
-    // Appends to the trace text while tracing, until it reaches its limit.
+    // Appends to the trace text, until it reaches its limit. Called only
+    // while tracing.
     void show(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-        if (!tracing || text.size() >= opcode_text_limit) return;
+        if (text.size() >= opcode_text_limit) return;
         va_list args;
         va_start(args, fmt);
         text += format_text_va(fmt, args);
@@ -111,7 +117,7 @@ void define_file(ProgramRun& run, ByteCursor operands) {
 bool run_extended(ProgramRun& run, ByteCursor& program) {
     const std::uint32_t length = read_uleb128(program);
     if (program.failed) return false;
-    run.show("length(0x%X) ", length);
+    if (run.tracing) run.show("length(0x%X) ", length);
     if (length == 0) return true;
     if (!program.has(length)) return false;
     ByteCursor op = program.sub(length);
@@ -130,15 +136,39 @@ bool run_extended(ProgramRun& run, ByteCursor& program) {
     return true;
 }
 
+// The operand texts of the two opcodes that make most rows, built without
+// printf: "dl(%d) line(%d) da(0x%X) adr(0x%X) " and "Lines(%d)
+// Address(0x%X) ". Both are far shorter than the text's limit.
+void show_special_row(ProgramRun& run, const special_advance& step) {
+    std::string& text = run.text;
+    text += "dl(";
+    append_decimal(text, step.line);
+    text += ") line(";
+    append_decimal(text, as_signed(run.regs.line));
+    text += ") da(0x";
+    append_hex(text, step.address, 1);
+    text += ") adr(0x";
+    append_hex(text, run.regs.address, 1);
+    text += ") ";
+}
+
+void show_copied_row(ProgramRun& run) {
+    std::string& text = run.text;
+    text += "Lines(";
+    append_decimal(text, as_signed(run.regs.line));
+    text += ") Address(0x";
+    append_hex(text, run.regs.address, 1);
+    text += ") ";
+}
+
 void record_row(ProgramRun& run) { record_line_slot(run.slots, run.regs.line, run.regs.address); }
 
 void run_special(ProgramRun& run, std::uint8_t opcode) {
-    const special_advance step = special_opcode_advance(opcode, run.unit.header);
+    const special_advance step = run.specials[opcode];
     run.regs.line += static_cast<std::uint32_t>(step.line);
     run.regs.address += step.address;
     record_row(run);
-    run.show("dl(%d) line(%d) da(0x%X) adr(0x%X) ", step.line, as_signed(run.regs.line),
-                            step.address, run.regs.address);
+    if (run.tracing) show_special_row(run, step);
 }
 
 // Standard opcodes 1 to 9 act by their DWARF 2 meaning whatever lengths the
@@ -148,45 +178,45 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
     switch (opcode) {
         case DW_LNS_copy:
             record_row(run);
-            run.show("Lines(%d) Address(0x%X) ", as_signed(regs.line), regs.address);
+            if (run.tracing) show_copied_row(run);
             return true;
         case DW_LNS_advance_pc: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed) return false;
             regs.address += n * run.unit.header.minimum_instruction_length;
-            run.show("pc(0x%x) adr(0x%X) ", n, regs.address);
+            if (run.tracing) run.show("pc(0x%x) adr(0x%X) ", n, regs.address);
             return true;
         }
         case DW_LNS_advance_line: {
             const std::int32_t n = read_sleb128(program);
             if (program.failed) return false;
             regs.line += static_cast<std::uint32_t>(n);
-            run.show("op(%d) line(%d) ", n, as_signed(regs.line));
+            if (run.tracing) run.show("op(%d) line(%d) ", n, as_signed(regs.line));
             return true;
         }
         case DW_LNS_set_file: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed) return false;
             change_file(run, n);
-            run.show("op(0x%X) ", n);
+            if (run.tracing) run.show("op(0x%X) ", n);
             return true;
         }
         case DW_LNS_set_column: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed) return false;
-            run.show("op(0x%X) ", n);
+            if (run.tracing) run.show("op(0x%X) ", n);
             return true;
         }
         case DW_LNS_const_add_pc:
             // Advances the address as special opcode 255 would, as DWARF
             // defines; the line stays and no row is recorded.
-            regs.address += special_opcode_advance(255, run.unit.header).address;
+            regs.address += run.specials[255].address;
             return true;
         case DW_LNS_fixed_advance_pc: {
             const std::uint32_t n = program.be16();
             if (program.failed) return false;
             regs.address += n;  // not scaled
-            run.show("fix(0x%x) adr(0x%X) ", n, regs.address);
+            if (run.tracing) run.show("fix(0x%x) adr(0x%X) ", n, regs.address);
             return true;
         }
         default:  // DW_LNS_negate_stmt, DW_LNS_set_basic_block
@@ -201,9 +231,19 @@ bool run_declared_standard(ProgramRun& run, ByteCursor& program, std::uint8_t op
     for (std::uint8_t i = 0; i < operands; ++i) {
         const std::uint32_t n = read_uleb128(program);
         if (program.failed) return false;
-        run.show("op(0x%X) ", n);
+        if (run.tracing) run.show("op(0x%X) ", n);
     }
     return true;
+}
+
+// "/ %s\n" with the opcode's trace text, built in a line kept from opcode
+// to opcode.
+void trace_opcode(ProgramRun& run) {
+    if (run.text.size() > opcode_text_limit) run.text.resize(opcode_text_limit);
+    run.line.assign("/ ");
+    run.line += run.text;
+    run.line += '\n';
+    trace_line(*run.elf.run, &run.line_file(), run.line);
 }
 
 }  // namespace
@@ -216,7 +256,9 @@ special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_head
 }
 
 bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
-    ProgramRun run{elf, unit, slots, line_registers{}, elf.run->tracing(), std::string{}};
+    ProgramRun run{elf, unit, slots, line_registers{}, elf.run->tracing(), std::string{}, std::string{}, {}};
+    for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode)
+        run.specials[opcode] = special_opcode_advance(static_cast<std::uint8_t>(opcode), unit.header);
     // Opcodes below opcode_base are standard, the rest special; with the
     // usual opcode_base of 10 that is 1 to 9 and 10 to 255.
     const unsigned first_special = unit.header.opcode_base == 0 ? 1u : unit.header.opcode_base;
@@ -238,10 +280,7 @@ bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byte
             read = run_declared_standard(run, program, opcode);
         }
         if (!read) return false;
-        if (run.tracing) {
-            if (run.text.size() > opcode_text_limit) run.text.resize(opcode_text_limit);
-            trace_line(*elf.run, &run.line_file(), "/ " + run.text + "\n");
-        }
+        if (run.tracing) trace_opcode(run);
     }
     return true;
 }

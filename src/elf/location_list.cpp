@@ -20,6 +20,7 @@ constexpr std::size_t max_operation_texts = 1022;
 void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, FlocRows* rows, ByteCursor& cursor,
                         bool need_end) {
     RunState& run = *elf.run;
+    const bool tracing = run.tracing();
     // The record is shared by the entries of one list. It starts cleared, so
     // an entry whose expression writes nothing, with no earlier entry that
     // did, gives code 0 and operand 0.
@@ -28,7 +29,7 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
     std::string operation_texts;
     std::string operation_text;
     for (;;) {
-        if (!need_end && !run.tracing() && (rows == nullptr || row_count >= floc_rows)) return;
+        if (!need_end && !tracing && (rows == nullptr || row_count >= floc_rows)) return;
         const std::size_t entry_pos = cursor.pos;
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
@@ -43,8 +44,8 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
         operation_texts.clear();
         while (remaining > 0 && !cursor.failed) {
             const std::size_t before = cursor.pos;
-            decode_location_op(elf, cursor, record, operation_text);
-            if (operation_texts.size() < max_operation_texts)
+            decode_location_op(elf, cursor, record, tracing ? &operation_text : nullptr);
+            if (tracing && operation_texts.size() < max_operation_texts)
                 operation_texts.append(operation_text, 0, max_operation_texts - operation_texts.size());
             const std::size_t taken = cursor.pos - before;
             remaining = taken >= remaining ? 0 : remaining - static_cast<std::uint32_t>(taken);
@@ -56,7 +57,7 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
             (*rows)[3][row_count] = static_cast<std::uint32_t>(record.operand1);
         }
         if (row_count < floc_rows) ++row_count;
-        if (run.tracing()) {
+        if (tracing) {
             std::string line = format_text("/[0x%04X] beginning[0x%08X] ending[0x%08X] ",
                                            static_cast<unsigned>(entry_pos - elf.debug_loc_start), begin, end);
             line += operation_texts;

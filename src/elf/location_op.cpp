@@ -1,5 +1,6 @@
 #include "elf/location_op.h"
 
+#include <cstdarg>
 #include <string_view>
 
 #include "driver/field_readers.h"
@@ -34,6 +35,16 @@ constexpr NamedOperation plain_operations[] = {
 
 constexpr std::size_t operation_text_width = 24;
 
+// Replaces the trace text, when one is wanted, with the formatted text.
+void show(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void show(std::string* text, const char* format, ...) {
+    if (!text) return;
+    va_list args;
+    va_start(args, format);
+    *text = format_text_va(format, args);
+    va_end(args);
+}
+
 void store_value(location_operation& record, std::uint8_t code, std::uint64_t value) {
     record.opcode = code;
     record.operand1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
@@ -42,14 +53,16 @@ void store_value(location_operation& record, std::uint8_t code, std::uint64_t va
 // An operation with a big-endian operand of `size` bytes, traced as its
 // bytes in hexadecimal.
 void fixed_value_operation(ByteCursor& cursor, location_operation& record, std::uint8_t code, std::uint32_t size,
-                           const char* format, std::string& text) {
-    std::string hex;
-    ByteCursor shown = cursor;
-    render_hex_bytes(hex, shown, static_cast<std::uint8_t>(size));
+                           const char* format, std::string* text) {
+    if (text) {
+        std::string hex;
+        ByteCursor shown = cursor;
+        render_hex_bytes(hex, shown, static_cast<std::uint8_t>(size));
+        *text = format_text(format, code, hex.c_str());
+    }
     std::uint64_t value = 0;
     read_be_field(cursor, value, static_cast<std::uint16_t>(size));
     store_value(record, code, value);
-    text = format_text(format, code, hex.c_str());
 }
 
 void set_register_operation(location_operation& record, std::uint8_t code, std::int32_t operand1,
@@ -76,7 +89,7 @@ std::string plain_operation_text(std::uint8_t code) {
 
 }  // namespace
 
-void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string& text) {
+void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string* text) {
     const std::uint8_t code = cursor.u8();
     bool names_register = false;
     switch (code) {
@@ -97,32 +110,32 @@ void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operat
         case 0x10: {
             const std::uint32_t number = read_uleb128(cursor);
             store_value(record, code, number);
-            text = format_text("DW_OP_constu(0x%X)[0x%X]  ", code, number);
+            show(text, "DW_OP_constu(0x%X)[0x%X]  ", code, number);
             break;
         }
         case 0x11: {
             const std::int32_t number = read_sleb128(cursor);
             store_value(record, code, static_cast<std::uint32_t>(number));
-            text = format_text("DW_OP_consts(0x%X)[0x%X]  ", code, static_cast<unsigned>(number));
+            show(text, "DW_OP_consts(0x%X)[0x%X]  ", code, static_cast<unsigned>(number));
             break;
         }
         case DW_OP_plus_uconst: {
             const std::uint32_t number = read_uleb128(cursor);
             store_value(record, code, number);
-            text = format_text("DW_OP_plus_uconst(0x%X)[0x%X] ", code, number);
+            show(text, "DW_OP_plus_uconst(0x%X)[0x%X] ", code, number);
             break;
         }
         case DW_OP_regx: {
             const std::uint32_t reg = read_uleb128(cursor);
             set_register_operation(record, code, static_cast<std::int32_t>(reg), 0);
-            text = format_text("DW_OP_regx(0x%X)        ", code);
+            show(text, "DW_OP_regx(0x%X)        ", code);
             names_register = true;
             break;
         }
         case DW_OP_fbreg: {
             const std::int32_t offset = read_sleb128(cursor);
             set_register_operation(record, code, offset, 0);
-            text = format_text("DW_OP_fbreg(%d)       ", offset);
+            show(text, "DW_OP_fbreg(%d)       ", offset);
             names_register = true;
             break;
         }
@@ -130,14 +143,14 @@ void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operat
             const std::uint32_t reg = read_uleb128(cursor);
             const std::int32_t offset = read_sleb128(cursor);
             set_register_operation(record, code, static_cast<std::int32_t>(reg), offset);
-            text = format_text("DW_OP_bregx(0x%X)[%d][%d] ", code, static_cast<int>(reg), offset);
+            show(text, "DW_OP_bregx(0x%X)[%d][%d] ", code, static_cast<int>(reg), offset);
             names_register = true;
             break;
         }
         case 0x93: {
             const std::uint32_t size = read_uleb128(cursor);
             set_register_operation(record, code, static_cast<std::int32_t>(size), 0);
-            text = format_text("DW_OP_piece(0x%X)[%d]   ", code, static_cast<int>(size));
+            show(text, "DW_OP_piece(0x%X)[%d]   ", code, static_cast<int>(size));
             break;
         }
         case 0x94:
@@ -145,27 +158,27 @@ void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operat
             const std::uint8_t size = cursor.u8();
             record.opcode = code;
             record.operand1 = static_cast<std::int32_t>((static_cast<std::uint32_t>(record.operand1) & 0xFFFF0000u) | size);
-            text = format_text(code == 0x94 ? "DW_OP_deref_size(0x%X)[0x%X] " : "DW_OP_xderef_size(0x%X)[0x%X] ", code,
+            show(text, code == 0x94 ? "DW_OP_deref_size(0x%X)[0x%X] " : "DW_OP_xderef_size(0x%X)[0x%X] ", code,
                                size);
             break;
         }
         default:
             if (code >= DW_OP_reg0 && code <= DW_OP_reg31) {
                 set_register_operation(record, code, 0, 0);
-                text = format_text("DW_OP_regn(0x%X)        ", code);
+                show(text, "DW_OP_regn(0x%X)        ", code);
                 names_register = true;
             } else if (code >= DW_OP_breg0 && code <= DW_OP_breg31) {
                 const std::int32_t offset = read_sleb128(cursor);
                 set_register_operation(record, code, offset, 0);
-                text = format_text("DW_OP_bregn(0x%X)[%d]   ", code, offset);
+                show(text, "DW_OP_bregn(0x%X)[%d]   ", code, offset);
                 names_register = true;
-            } else {
-                text = plain_operation_text(code);
+            } else if (text) {
+                *text = plain_operation_text(code);
             }
             break;
     }
-    if (names_register)
-        text += name_location_register(elf.header.e_machine, record.opcode, record.operand1, record.operand2);
+    if (names_register && text)
+        *text += name_location_register(elf.header.e_machine, record.opcode, record.operand1, record.operand2);
 }
 
 std::uint32_t location_address(const ElfState& elf, const location_operation& record) {

@@ -31,10 +31,10 @@ struct location_operation {
 };
 
 // Decodes the operation at the cursor into `record` and replaces `text`
-// with its trace text (including the register text, when there is one).
-// Operands are read through the cursor: missing bytes read as zero and fail
-// it.
-void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string& text);
+// with its trace text (including the register text, when there is one); a
+// null `text` builds none. Operands are read through the cursor: missing
+// bytes read as zero and fail it.
+void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string* text);
 
 // The address of a DW_OP_addr record: 16 bits wide when addresses are two
 // bytes, else 32.

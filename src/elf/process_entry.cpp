@@ -33,14 +33,27 @@ std::uint32_t first_word(const ElfState& elf, std::uint32_t form, const FormValu
     return word;
 }
 
-// The copy lives in the walk, not on the stack: process_entry recurses.
-void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& attr, std::string& text) {
+// Copies the block into the view. Only the bytes that the previous block
+// left behind are cleared, not the whole view.
+void load_block_view(InfoWalk& walk, const FormValue& value) {
     std::vector<std::uint8_t>& bytes = walk.block_view;
-    bytes.assign(block_view_size, 0);
+    if (bytes.size() != block_view_size) bytes.assign(block_view_size, 0);
     ByteCursor block =
         cursor_over(walk.elf.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
-    std::size_t length = 0;
-    while (!block.at_end()) bytes[length++] = block.u8();
+    const std::size_t length = block.remaining();
+    const std::string_view copied = block.bytes(length);
+    std::copy(copied.begin(), copied.end(), bytes.begin());
+    if (length < walk.block_view_used)
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(length),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(walk.block_view_used), 0);
+    walk.block_view_used = length;
+}
+
+// The copy lives in the walk, not on the stack: process_entry recurses. A
+// null `text` builds no trace text.
+void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& attr, std::string* text) {
+    load_block_view(walk, value);
+    const std::vector<std::uint8_t>& bytes = walk.block_view;
     attr.block_first = bytes[0];
     ByteCursor view = cursor_over(ByteView{bytes.data(), bytes.size()});
     decode_location_op(walk.elf, view, attr.record, text);
@@ -77,13 +90,6 @@ void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, con
     trace_line(walk.run, walk.symbol_file, line);
 }
 
-// True when the next specification pair is the closing 0 0.
-bool at_last_specification(ByteCursor specs) {
-    const std::uint32_t name = read_uleb128(specs);
-    const std::uint32_t form = read_uleb128(specs);
-    return name == 0 && form == 0;
-}
-
 }  // namespace
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
@@ -98,20 +104,22 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         if (member_listed(walk, position)) return false;
         add_member_entry(walk, position, depth);
     }
-    ByteCursor specs = specs_cursor(walk.elf, walk.abbrevs, decl);
+    const std::span<const DeclaredAttribute> specs = declared_attributes(walk.abbrevs, decl);
+    // Only the entries of the pass in stored order trace their attributes.
+    const bool traced = depth == 0 && walk.run.tracing();
     FormValue value;
     std::string extra;
-    for (;;) {
+    for (std::size_t i = 0; i < specs.size(); ++i) {
         Attribute attr;
-        attr.name = read_uleb128(specs);
-        const std::uint32_t form = read_uleb128(specs);
-        if (attr.name == 0 && form == 0) break;
+        attr.name = specs[i].name;
+        const std::uint32_t form = specs[i].form;
+        const bool last_attribute = i + 1 == specs.size();
         // A fresh value for every attribute; the text of an unknown form
         // stays what the previous attribute left.
         value.number = 0;
         value.block_pos = 0;
         value.block_len = 0;
-        read_form_value(walk.elf, cursor, form, value);
+        read_form_value(walk.elf, cursor, form, value, traced ? ValueText::all : ValueText::strings);
         // A DW_FORM_indirect value is read, and acted on, in the form it
         // names; the trace shows the form of the declaration.
         attr.form = form == DW_FORM_indirect ? value.form : form;
@@ -121,13 +129,13 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
 
         extra.clear();
         if (attr.form == DW_FORM_block1)
-            decode_first_operation(walk, value, attr, extra);
+            decode_first_operation(walk, value, attr, traced ? &extra : nullptr);
         else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing())
             extra = name_encoding(attr.byte);
 
         apply_symbol_rule(walk, tag, attr);
-        if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, at_last_specification(specs));
-        if (depth == 0 && walk.run.tracing()) trace_attribute(walk, attr.name, form, value.text, extra);
+        if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, last_attribute);
+        if (traced) trace_attribute(walk, attr.name, form, value.text, extra);
     }
     if (!walk.entry(0).name.empty() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
         walk_children(walk, cursor.pos, DW_TAG_member, walk.current().nest + 1);
@@ -144,13 +152,14 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     // repeat the chain for ever: the reference is not followed again.
     const std::size_t target = walk.section_start + offset;
     const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.last_entry);
-    if (!walk.follow_path.insert(key).second) return;
+    if (std::find(walk.follow_path.rbegin(), walk.follow_path.rend(), key) != walk.follow_path.rend()) return;
+    walk.follow_path.push_back(key);
     ++walk.follow_depth;
     ByteCursor cursor = info_cursor(walk, target);
     const AbbrevDecl* decl = find_abbrev(walk.abbrevs, read_uleb128(cursor));
     if (decl) process_entry(walk, cursor, decl->tag, *decl, depth);
     --walk.follow_depth;
-    walk.follow_path.erase(key);
+    walk.follow_path.pop_back();
 }
 
 void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
@@ -162,7 +171,7 @@ void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, i
         // a code 0 (consumed: the walk goes on after it).
         bool null_entry = false;
         while (decl->tag != wanted) {
-            skip_attributes(walk.elf, cursor, specs_cursor(walk.elf, walk.abbrevs, *decl));
+            skip_attributes(walk.elf, cursor, declared_attributes(walk.abbrevs, *decl));
             const std::uint32_t code = read_uleb128(cursor);
             if (code == 0) {
                 null_entry = true;
@@ -175,7 +184,7 @@ void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, i
         // A member that is already listed is passed over; the members after
         // it keep the depth of this walk.
         if (!process_entry(walk, cursor, decl->tag, *decl, depth))
-            skip_attributes(walk.elf, cursor, specs_cursor(walk.elf, walk.abbrevs, *decl));
+            skip_attributes(walk.elf, cursor, declared_attributes(walk.abbrevs, *decl));
     }
 }
 

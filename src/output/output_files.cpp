@@ -1,5 +1,7 @@
 #include "output/output_files.h"
 
+#include <algorithm>
+
 namespace kestrix {
 
 bool open_output_files(OutputFiles& files, const std::string& line_file_name, const std::string& symbol_file_name,
@@ -21,21 +23,26 @@ void close_output_files(OutputFiles& files) {
 
 namespace {
 
-// "% 5lu": at least five columns, right-aligned.
-void append_line_number(std::string& text, std::uint32_t line) {
-    std::string digits;
-    append_decimal(digits, line);
-    if (digits.size() < 5) text.append(5 - digits.size(), ' ');
-    text += digits;
-}
-
-void write_record(OutStream& out, const char* lead, std::uint32_t address, std::uint32_t line) {
-    std::string text(lead);
-    append_hex(text, address, 8);
-    text.push_back(' ');
-    append_line_number(text, line);
-    text.push_back('\n');
-    out.write(text);
+// A line record: `lead`, the address as eight upper-case hexadecimal digits,
+// a blank, the line number right-aligned in at least five columns ("% 5lu")
+// and the line end. Line records come by the million: each is rendered into
+// a small buffer and written in one piece.
+void write_record(OutStream& out, std::string_view lead, std::uint32_t address, std::uint32_t line) {
+    static const char hex[] = "0123456789ABCDEF";
+    char record[32];  // lead (at most 3) + 8 + 1 + at most 10 + 1
+    char* p = std::copy(lead.begin(), lead.end(), record);
+    for (int shift = 28; shift >= 0; shift -= 4) *p++ = hex[(address >> shift) & 0xF];
+    *p++ = ' ';
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + line % 10);
+        line /= 10;
+    } while (line != 0);
+    for (int blank = count; blank < 5; ++blank) *p++ = ' ';
+    while (count > 0) *p++ = digits[--count];
+    *p++ = '\n';
+    out.write(std::string_view(record, static_cast<std::size_t>(p - record)));
 }
 
 }  // namespace

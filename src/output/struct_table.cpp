@@ -11,24 +11,31 @@ constexpr char overflow_message[] = "Struct Symbol Table heep over flow !!\n";
 
 void set_entry_text(std::string& field, std::string_view text) { field.assign(text.substr(0, entry_text_limit)); }
 
+// Field by field rather than from a fresh entry: the texts keep their
+// buffers, and no whole entry is built and copied over for every symbol.
 void clear_entry(struct_symbol_entry& entry) {
-    std::string name = std::move(entry.name);
-    std::string typen = std::move(entry.typen);
-    std::string regn = std::move(entry.regn);
-    name.clear();
-    typen.clear();
-    regn.clear();
-    entry = struct_symbol_entry{};
-    entry.name = std::move(name);
-    entry.typen = std::move(typen);
-    entry.regn = std::move(regn);
-}
-
-struct_symbol_entry& entry_at(StructTable& table, int index) {
-    if (index < 0) index = 0;
-    if (index >= struct_table_size) index = struct_table_size - 1;
-    if (index >= table.touched) table.touched = index + 1;
-    return table.entries[static_cast<std::size_t>(index)];
+    entry.nest = 0;
+    entry.die_pos = 0;
+    entry.name.clear();
+    entry.typen.clear();
+    entry.ident = 0;
+    entry.kind = 0;
+    entry.ele = {};
+    entry.external = 0;
+    entry.has_location = 0;
+    entry.location = 0;
+    entry.fstart = 0;
+    entry.fend = 0;
+    entry.one_byte = 0;
+    entry.total_byte = 0;
+    entry.struct_len = 0;
+    entry.bit_off = 0;
+    entry.bit_size = 0;
+    entry.regn.clear();
+    entry.regcode = 0;
+    entry.regop1 = 0;
+    entry.regop2 = 0;
+    entry.floc = {};
 }
 
 void clear_struct_entries(StructTable& table) {
@@ -53,6 +60,11 @@ bool entry_listed(const StructTable& table, int last, std::size_t position) {
 }
 
 void normalise_type_name(std::string& typen) {
+    // Every long form begins with "unsigned" or "signed": any other name is
+    // passed over at its first letter rather than tried eight times.
+    if (typen.empty()) return;
+    const char first = typen[0];
+    if (first != 'u' && first != 'U' && first != 's' && first != 'S') return;
     static const std::pair<std::string_view, std::string_view> short_forms[] = {
         {"unsigned char", "Uchar"},  {"signed char", "char"},  {"unsigned short", "Ushort"},
         {"signed short", "short"},   {"unsigned int", "Uint"}, {"signed int", "int"},
@@ -84,100 +96,118 @@ std::string_view class_word(std::uint32_t ident) {
     }
 }
 
-std::string kind_words(std::uint32_t kind) {
-    std::string words;
-    if (kind & ARRAY) words += "ARRAY ";
-    if (kind & POINTER) words += "POINTER ";
-    if (kind & STRUCT) words += "STRUCT ";
-    if (kind & BIT) words += "BIT ";
-    if (words.empty()) words = "SIMPLE ";
-    return words;
+void append_kind_words(std::string& line, std::uint32_t kind) {
+    if (kind & ARRAY) line += "ARRAY ";
+    if (kind & POINTER) line += "POINTER ";
+    if (kind & STRUCT) line += "STRUCT ";
+    if (kind & BIT) line += "BIT ";
+    if ((kind & (ARRAY | POINTER | STRUCT | BIT)) == 0) line += "SIMPLE ";
 }
 
-std::string bracketed(const char* lead, std::string_view text) {
-    std::string line(lead);
-    line += '[';
-    line += text;
-    line += "]\n";
-    return line;
-}
+// Builds the lines of struct records one at a time at the end of `out` and
+// hands each finished line, as it stands there, to `finish`.
+template <typename Finish>
+struct RecordLines {
+    std::string& out;
+    Finish finish;
+    std::size_t start = 0;  // where the line being built begins in `out`
 
-std::string decimal_line(const char* lead, std::int64_t value) {
-    std::string digits;
-    append_decimal(digits, value);
-    return bracketed(lead, digits);
-}
-
-std::string hex_line(const char* lead, std::uint32_t value) {
-    std::string digits("0x");
-    append_hex(digits, value, 1);
-    return bracketed(lead, digits);
-}
-
-std::string floc_line(const struct_symbol_entry& e, int row) {
-    std::string line("+ floc[");
-    append_decimal(line, row);
-    for (int column = 0; column < 3; ++column) {
-        line += " 0x";
-        append_hex(line, e.floc[column][row], 1);
+    // `lead` + "[" for a line whose value the caller appends.
+    std::string& open(std::string_view lead) {
+        start = out.size();
+        out += lead;
+        out += '[';
+        return out;
     }
-    line += ' ';
-    append_decimal(line, static_cast<std::int32_t>(e.floc[3][row]));
-    line += " ]\n";
-    return line;
-}
+    void close() {
+        out += "]\n";
+        finish(std::string_view(out).substr(start));
+    }
+    void text(std::string_view lead, std::string_view value) {
+        open(lead) += value;
+        close();
+    }
+    void decimal(std::string_view lead, std::int64_t value) {
+        append_decimal(open(lead), value);
+        close();
+    }
+    void hex(std::string_view lead, std::uint32_t value) {
+        open(lead) += "0x";
+        append_hex(out, value, 1);
+        close();
+    }
+    void floc_row(const struct_symbol_entry& e, int row) {
+        open("+ floc");
+        append_decimal(out, row);
+        for (int column = 0; column < 3; ++column) {
+            out += " 0x";
+            append_hex(out, e.floc[column][row], 1);
+        }
+        out += ' ';
+        append_decimal(out, static_cast<std::int32_t>(e.floc[3][row]));
+        out += ' ';
+        close();
+    }
+    void whole(std::string_view line) {
+        start = out.size();
+        out += line;
+        finish(std::string_view(out).substr(start));
+    }
+};
 
-// Writes one struct record through `put`; `max_floc_rows` bounds the
-// location-list rows written.
+// Writes one struct record; `max_floc_rows` bounds the location-list rows
+// written.
 template <typename Put>
-void write_struct_record(struct_symbol_entry& e, int index, int max_floc_rows, Put put) {
-    put(decimal_line(": index", index));
-    put(decimal_line("+ nest", e.nest));
-    put(bracketed("+ name", e.name));
-    put(hex_line("+ location", e.location));
+void write_struct_record(RecordLines<Put>& out, struct_symbol_entry& e, int index, int max_floc_rows) {
+    out.decimal(": index", index);
+    out.decimal("+ nest", e.nest);
+    out.text("+ name", e.name);
+    out.hex("+ location", e.location);
     if (e.typen.empty()) {
-        put("+ typen[void]\n");
+        out.whole("+ typen[void]\n");
     } else {
         normalise_type_name(e.typen);
-        put(bracketed("+ typen", e.typen));
+        out.text("+ typen", e.typen);
     }
-    put(bracketed("+ ident", class_word(e.ident)));
-    put(bracketed("+ kind", kind_words(e.kind)));
+    out.text("+ ident", class_word(e.ident));
+    append_kind_words(out.open("+ kind"), e.kind);
+    out.close();
     if (e.kind & ARRAY) {
-        std::string values;
+        std::string& values = out.open("+ ele");
         for (int i = 0; i < 7; ++i) {
             if (i) values += ' ';
             append_decimal(values, e.ele[static_cast<std::size_t>(i)]);
         }
-        put(bracketed("+ ele", values));
+        out.close();
     }
-    put(hex_line("+ fstart", e.fstart));
-    put(hex_line("+ fend", e.fend));
+    out.hex("+ fstart", e.fstart);
+    out.hex("+ fend", e.fend);
     if (e.kind & BIT) {
-        put(hex_line("+ bit_off", e.bit_off));
-        put(hex_line("+ bit_size", e.bit_size));
+        out.hex("+ bit_off", e.bit_off);
+        out.hex("+ bit_size", e.bit_size);
     } else {
-        put(decimal_line("+ one_byte", e.one_byte));
-        put(decimal_line("+ total_byte", e.total_byte));
+        out.decimal("+ one_byte", e.one_byte);
+        out.decimal("+ total_byte", e.total_byte);
     }
-    if (e.kind & STRUCT) put(decimal_line("+ struct_len", e.struct_len));
+    if (e.kind & STRUCT) out.decimal("+ struct_len", e.struct_len);
     if (!e.regn.empty()) {
-        put(bracketed("+ regn", e.regn));
-        put(hex_line("+ regcode", e.regcode));
-        put(decimal_line("+ regop1", e.regop1));
-        put(decimal_line("+ regop2", e.regop2));
+        out.text("+ regn", e.regn);
+        out.hex("+ regcode", e.regcode);
+        out.decimal("+ regop1", e.regop1);
+        out.decimal("+ regop2", e.regop2);
         for (int row = 0; row < max_floc_rows; ++row) {
             if (e.floc[0][row] == 0 && e.floc[1][row] == 0) break;
-            put(floc_line(e, row));
+            out.floc_row(e, row);
         }
     }
-    put("=\n");
+    out.whole("=\n");
 }
 
 }  // namespace
 
 void dump_struct_table(StructTable& table, OutStream& symbol_file) {
-    auto put = [&](std::string_view line) { symbol_file.write(line); };
+    // The records are built straight into the symbol file's pending text.
+    RecordLines out{symbol_file.text, [&](std::string_view) { symbol_file.flush_when_full(); }};
     const int used = table.touched;  // entries past this are all zero: empty names
     int i = 0;
     while (i < used) {
@@ -192,18 +222,22 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
             while (i < struct_table_size && table.entries[static_cast<std::size_t>(i)].ident == MEMBER) ++i;
             continue;
         }
-        write_struct_record(e, i, floc_rows, put);
+        write_struct_record(out, e, i, floc_rows);
         ++i;
     }
 }
 
 void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
                             std::uint16_t level) {
-    auto put = [&](std::string_view line) { emit_line(run, symbol_file, line, level); };
+    std::string line;
+    RecordLines out{line, [&](std::string_view text) {
+                        emit_line(run, symbol_file, text, level);
+                        line.clear();
+                    }};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         struct_symbol_entry& e = entries[i];
         if (e.name.empty()) continue;
-        write_struct_record(e, static_cast<int>(i), 1, put);
+        write_struct_record(out, e, static_cast<int>(i), 1);
     }
 }
 

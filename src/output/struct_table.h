@@ -41,6 +41,8 @@ enum : std::uint32_t {
 constexpr std::size_t entry_text_limit = 1024;
 constexpr int floc_rows = 48;
 
+// clear_entry() resets the fields one by one: a field added here is reset
+// there too.
 struct struct_symbol_entry {
     std::int32_t nest = 0;
     std::size_t die_pos = 0;  // ELF: where the member's entry begins; 0 when none
@@ -65,6 +67,8 @@ struct struct_symbol_entry {
     std::int32_t regop2 = 0;
     // Location list: floc[column][row], columns begin, end, code, operand.
     std::array<std::array<std::uint32_t, floc_rows>, 4> floc{};
+
+    bool operator==(const struct_symbol_entry&) const = default;
 };
 
 // Stores `text` into an entry text, cut to the entry's capacity.
@@ -84,7 +88,12 @@ struct StructTable {
 };
 
 // Entry `index` (0 to 255), marking it in use for the next clear.
-struct_symbol_entry& entry_at(StructTable& table, int index);
+inline struct_symbol_entry& entry_at(StructTable& table, int index) {
+    if (index < 0) index = 0;
+    if (index >= struct_table_size) index = struct_table_size - 1;
+    if (index >= table.touched) table.touched = index + 1;
+    return table.entries[static_cast<std::size_t>(index)];
+}
 // Zeroes every entry in use (all others are already zero).
 void clear_struct_entries(StructTable& table);
 // `last_entry` + 1, held at 255 with the overflow message on the console.

@@ -1,8 +1,32 @@
 #include "sysrof/record_reader.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace kestrix {
+
+namespace {
+
+std::uint8_t byte_sum(std::string_view bytes) {
+    unsigned sum = 0;
+    for (char c : bytes) sum += static_cast<std::uint8_t>(c);
+    return static_cast<std::uint8_t>(sum);
+}
+
+// Copies the payload into the record buffer from `write_pos` on, going on at
+// the buffer's start when it reaches its end, in whole pieces.
+void copy_payload(std::vector<std::uint8_t>& buffer, std::size_t& write_pos, std::string_view payload) {
+    while (!payload.empty()) {
+        const std::size_t piece = std::min(record_payload_size - write_pos, payload.size());
+        std::memcpy(buffer.data() + write_pos, payload.data(), piece);
+        payload.remove_prefix(piece);
+        write_pos = (write_pos + piece) % record_payload_size;
+    }
+}
+
+}  // namespace
 
 std::optional<std::uint8_t> read_sysrof_record(SysrofState& state, ByteCursor& cursor) {
     std::size_t write_pos = 0;
@@ -25,12 +49,8 @@ std::optional<std::uint8_t> read_sysrof_record(SysrofState& state, ByteCursor& c
         if (cursor.failed) return std::nullopt;
         std::size_t needed = std::min(record_payload_size, write_pos + count);
         if (state.record_payload.size() < needed) state.record_payload.resize(needed);
-        for (char c : payload) {
-            std::uint8_t byte = static_cast<std::uint8_t>(c);
-            sum = static_cast<std::uint8_t>(sum + byte);
-            state.record_payload[write_pos] = byte;
-            write_pos = (write_pos + 1) % record_payload_size;
-        }
+        sum = static_cast<std::uint8_t>(sum + byte_sum(payload));
+        copy_payload(state.record_payload, write_pos, payload);
         total += count;
         sum = static_cast<std::uint8_t>(sum + checksum);
         if (sum != 0xFF) {

@@ -40,7 +40,8 @@ struct AbbrevRead {
         const AbbrevDecl* decl = find_abbrev(table, code);
         return decl ? decl->tag : 0;
     }
-    // The (name, form) pairs of a declaration.
+    // The (name, form) pairs of a declaration, read from its bytes; the
+    // pairs decoded with the table must be the same.
     std::vector<std::uint32_t> specs_of(std::uint32_t code) const {
         std::vector<std::uint32_t> out;
         const AbbrevDecl* decl = find_abbrev(table, code);
@@ -49,10 +50,17 @@ struct AbbrevRead {
         for (;;) {
             const std::uint32_t name = read_uleb128(specs);
             const std::uint32_t form = read_uleb128(specs);
-            if (name == 0 && form == 0) return out;
+            if (name == 0 && form == 0) break;
             out.push_back(name);
             out.push_back(form);
         }
+        std::vector<std::uint32_t> decoded;
+        for (const DeclaredAttribute& spec : declared_attributes(table, *decl)) {
+            decoded.push_back(spec.name);
+            decoded.push_back(spec.form);
+        }
+        EXPECT_EQ(decoded, out) << "code " << code;
+        return out;
     }
 };
 

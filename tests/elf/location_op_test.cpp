@@ -25,7 +25,7 @@ Decoded decode(const std::vector<std::uint8_t>& bytes, location_operation start 
     ByteCursor cursor = cursor_over(r.elf.input);
     Decoded d;
     d.record = start;
-    decode_location_op(r.elf, cursor, d.record, d.text);
+    decode_location_op(r.elf, cursor, d.record, &d.text);
     d.taken = cursor.pos;
     return d;
 }

@@ -28,6 +28,35 @@ std::vector<std::string> names_written(StructTable& table) {
     return names;
 }
 
+TEST(ClearEntry, LeavesEveryFieldAsInAFreshEntry) {
+    struct_symbol_entry e;
+    e.nest = 2;
+    e.die_pos = 40;
+    e.name = "n";
+    e.typen = "int";
+    e.ident = MEMBER;
+    e.kind = ARRAY | BIT;
+    e.ele = {1, 2, 3, 4, 5, 6, 7};
+    e.external = 1;
+    e.has_location = 255;
+    e.location = 8;
+    e.fstart = 0x100;
+    e.fend = 0x200;
+    e.one_byte = 4;
+    e.total_byte = 16;
+    e.struct_len = 12;
+    e.bit_off = 3;
+    e.bit_size = 5;
+    e.regn = "R4";
+    e.regcode = 0x54;
+    e.regop1 = -8;
+    e.regop2 = 1;
+    for (auto& column : e.floc) column.fill(7);
+    ASSERT_FALSE(e == struct_symbol_entry{});
+    clear_entry(e);
+    EXPECT_TRUE(e == struct_symbol_entry{});
+}
+
 TEST(DumpStructTable, WritesEveryLineOfARecordInOrder) {
     StructTable table;
     struct_symbol_entry& e = named(table, 0, "buf", LOCAL_F);
