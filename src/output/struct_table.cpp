@@ -28,6 +28,7 @@ struct_symbol_entry& entry_at(StructTable& table, int index) {
     if (index < 0) index = 0;
     if (index >= struct_table_size) index = struct_table_size - 1;
     if (index >= table.touched) table.touched = index + 1;
+    while (table.entries.size() <= static_cast<std::size_t>(index)) table.entries.emplace_back();
     return table.entries[static_cast<std::size_t>(index)];
 }
 
@@ -174,6 +175,12 @@ void write_struct_record(struct_symbol_entry& e, int index, int max_floc_rows, P
     put("=\n");
 }
 
+// Entries not yet made are zero: no member.
+bool is_member(const StructTable& table, int index) {
+    return static_cast<std::size_t>(index) < table.entries.size() &&
+           table.entries[static_cast<std::size_t>(index)].ident == MEMBER;
+}
+
 }  // namespace
 
 void dump_struct_table(StructTable& table, OutStream& symbol_file) {
@@ -186,10 +193,9 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
             ++i;
             continue;
         }
-        if (e.location == 0 && e.has_location == 0 && i + 1 < struct_table_size &&
-            table.entries[static_cast<std::size_t>(i + 1)].ident == MEMBER) {
+        if (e.location == 0 && e.has_location == 0 && is_member(table, i + 1)) {
             ++i;
-            while (i < struct_table_size && table.entries[static_cast<std::size_t>(i)].ident == MEMBER) ++i;
+            while (is_member(table, i)) ++i;
             continue;
         }
         write_struct_record(e, i, floc_rows, put);
