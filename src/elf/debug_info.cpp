@@ -78,6 +78,7 @@ std::optional<std::size_t> read_unit(InfoWalk& walk, std::size_t unit_pos) {
 void clear_struct_table(InfoWalk& walk, int mode) {
     if (mode == -1) walk.scope = ScopeValues{};
     clear_struct_entries(walk.table);
+    ++walk.symbol_serial;
     walk.highest_entry = 0;
     // A fresh set rather than clear(), which would also sweep every bucket
     // that an earlier, larger symbol left behind.

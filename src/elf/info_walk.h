@@ -22,6 +22,21 @@ namespace kestrix {
 // at most, and a Windows program has one megabyte).
 constexpr int max_follow_depth = 256;
 
+// References followed while one entry of the table is being written, at
+// most. An entry of a well-formed module names one type, so what it follows
+// is one chain, which max_follow_depth already bounds. An entry that names
+// its type more than once branches, and the branches of nested ones would
+// multiply level by level (two per level make 2^256 walks).
+constexpr int max_follows_per_entry = 256;
+
+// How many references were followed for the symbol `symbol` while table
+// entry i held the member at `member` (die_pos).
+struct EntryFollows {
+    std::uint64_t symbol = 0;
+    std::size_t member = 0;
+    int count = 0;
+};
+
 // The unit and function values that give symbols their ranges, kept from
 // entry to entry.
 struct ScopeValues {
@@ -66,6 +81,10 @@ struct InfoWalk {
     // References being followed, as (target position, last_entry) keys.
     std::unordered_set<std::uint64_t> follow_path;
     int follow_depth = 0;
+    // Per table entry; a new symbol or a new member in the entry starts its
+    // count afresh, so nothing needs clearing.
+    std::vector<EntryFollows> entry_follows = std::vector<EntryFollows>(struct_table_size);
+    std::uint64_t symbol_serial = 1;
     // Scratch copy of a block attribute, padded with zeros.
     std::vector<std::uint8_t> block_view;
 

@@ -84,6 +84,19 @@ bool at_last_specification(ByteCursor specs) {
     return name == 0 && form == 0;
 }
 
+// Counts one more reference followed for the current entry; false once
+// the entry has followed max_follows_per_entry of them.
+bool count_follow(InfoWalk& walk) {
+    const int index = std::clamp(walk.last_entry, 0, struct_table_size - 1);
+    EntryFollows& follows = walk.entry_follows[static_cast<std::size_t>(index)];
+    const std::vector<struct_symbol_entry>& entries = walk.table.entries;
+    const std::size_t member = static_cast<std::size_t>(index) < entries.size() ? entries[static_cast<std::size_t>(index)].die_pos : 0;
+    if (follows.symbol != walk.symbol_serial || follows.member != member) follows = {walk.symbol_serial, member, 0};
+    if (follows.count >= max_follows_per_entry) return false;
+    ++follows.count;
+    return true;
+}
+
 }  // namespace
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
@@ -144,7 +157,9 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     // repeat the chain for ever: the reference is not followed again.
     const std::size_t target = walk.section_start + offset;
     const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.last_entry);
-    if (!walk.follow_path.insert(key).second) return;
+    if (walk.follow_path.count(key) != 0) return;
+    if (!count_follow(walk)) return;
+    walk.follow_path.insert(key);
     ++walk.follow_depth;
     ByteCursor cursor = info_cursor(walk, target);
     const AbbrevDecl* decl = find_abbrev(walk.abbrevs, read_uleb128(cursor));
