@@ -3,7 +3,6 @@
 // write what its well-formed part describes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 #include "elf/dwarf_codes.h"
@@ -13,8 +12,6 @@ namespace kestrix {
 namespace {
 
 using namespace testing;  // the module builders
-
-using Clock = std::chrono::steady_clock;
 
 // Declarations of these tests, beside the shared ones.
 enum : std::uint32_t {
@@ -37,15 +34,6 @@ DwarfBuilder module_with_extra_declarations() {
     d.begin_unit();
     d.entry(A_UNIT).string("a.c").addr(0x1000).addr(0x2000);
     return d;
-}
-
-// Converts the module (ending its unit, again if it was) and checks the
-// time it took.
-Converted convert_quickly(DwarfBuilder& d, bool tracing = false) {
-    const auto start = Clock::now();
-    Converted c = convert(d, tracing);
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
-    return c;
 }
 
 std::size_t count_of(const std::string& text, const std::string& what) {
