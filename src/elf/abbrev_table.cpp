@@ -1,5 +1,6 @@
 #include "elf/abbrev_table.h"
 
+#include <algorithm>
 #include <string>
 
 #include "driver/trace.h"
@@ -49,7 +50,9 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
         trace_value_row(run, symbol_file, "/Tag", tag);
         trace_fields(run, symbol_file, "/Childe", cursor, 1, 1);
         const std::size_t specs_pos = cursor.pos;
-        while (cursor.peek(0) != 0 || cursor.peek(1) != 0) {
+        std::size_t specs_end = table.section_end;
+        for (std::size_t specs = 0; cursor.peek(0) != 0 || cursor.peek(1) != 0; ++specs) {
+            if (specs == max_attribute_specs) specs_end = cursor.pos;
             const std::uint32_t name = read_uleb128(cursor);
             const std::uint32_t form = read_uleb128(cursor);
             if (run.tracing()) {
@@ -64,7 +67,7 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
         cursor.skip(2);
         if (code != 0 && code < abbrev_slots) {
             if (!table.slots[code].present) table.used.push_back(code);
-            table.slots[code] = AbbrevDecl{true, tag, specs_pos};
+            table.slots[code] = AbbrevDecl{true, tag, specs_pos, specs_end};
         }
     }
     table.loaded = true;
@@ -80,7 +83,7 @@ const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code) {
 
 ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const AbbrevDecl& decl) {
     ByteCursor whole = cursor_over(elf.input);
-    whole.end = table.section_end;
+    whole.end = std::min(table.section_end, decl.specs_end);
     whole.pos = decl.specs_pos <= whole.end ? decl.specs_pos : whole.end;
     return whole;
 }

@@ -12,10 +12,21 @@ namespace kestrix {
 
 constexpr std::uint32_t abbrev_slots = 1024;
 
+// Attribute specifications of one declaration that entries take, at most;
+// further ones are passed over as if the declaration ended there. DWARF 2
+// defines fewer than a hundred attributes, so no real declaration comes
+// near. The bound matters because a value of an unknown form takes no bytes
+// of its entry: without it, a declaration listing a million of them would
+// cost a million steps for every one-byte entry that uses it.
+constexpr std::size_t max_attribute_specs = 256;
+
 struct AbbrevDecl {
     bool present = false;
     std::uint32_t tag = 0;
     std::size_t specs_pos = 0;  // where the attribute specifications begin
+    // Where the specifications taken end: after the last of them, or the
+    // end of the section when there are not more than max_attribute_specs.
+    std::size_t specs_end = 0;
 };
 
 // Codes 1 to 1023 have a slot; codes and tags are decoded LEB128 values, so
@@ -40,7 +51,8 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
 const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code);
 
 // A reader of a declaration's attribute specifications (name and form
-// pairs up to 0 0), bounded by the end of ".debug_abbrev".
+// pairs up to 0 0), bounded by the end of ".debug_abbrev" and by
+// max_attribute_specs (past either it reads 0 0).
 ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const AbbrevDecl& decl);
 
 }  // namespace kestrix

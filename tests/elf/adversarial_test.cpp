@@ -20,6 +20,7 @@ enum : std::uint32_t {
     A_VAR_BLOCK2,        // variable: name, location (block2)
     A_VAR_BLOCK4,        // variable: name, location (block4)
     A_VAR_BLOCK,         // variable: name, location (block, LEB128 length)
+    A_VAR_UNKNOWN,       // variable: name, then 20,000 attributes of an unknown form (declared by its test)
 };
 
 // The shared declarations and those above; then a unit a.c begins.
@@ -177,6 +178,22 @@ TEST(ElfAdversarial, LocationListWithoutClosingEntry) {
         // Traced: each symbol's list is traced up to the section end.
         EXPECT_EQ(count_of(c.text(), "/[0x07C6] beginning"), tracing ? 11u : 0u);
     }
+}
+
+// 5,000 entries of a declaration with 20,000 attributes of a form that
+// takes no bytes: each entry takes the first 256 attributes, not all.
+TEST(ElfAdversarial, EntriesOfAHugeDeclarationTakeABoundedNumberOfAttributes) {
+    DwarfBuilder d;
+    std::vector<AttributeSpec> unknown{{DW_AT_name, DW_FORM_string}};
+    unknown.resize(20001, {DW_AT_byte_size, 0x7F});
+    d.declare(A_VAR_UNKNOWN, DW_TAG_variable, false, unknown);
+    declare_common(d);
+    d.begin_unit();
+    d.entry(A_UNIT).string("a.c").addr(0x1000).addr(0x2000);
+    for (int i = 0; i < 5000; ++i) d.entry(A_VAR_UNKNOWN).string(std::string("v").append(std::to_string(i)));
+    Converted c = convert_quickly(d);
+    ASSERT_EQ(c.records.size(), 5001u);
+    expect_fields(c.records.back(), {{"name", "v4999"}, {"typen", "void"}, {"ident", ""}, {"location", "0x0"}});
 }
 
 // Blocks and strings whose lengths claim far more than the section holds:
