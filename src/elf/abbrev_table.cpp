@@ -39,7 +39,22 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
     OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
     const ByteCursor section = section_cursor(elf, elf.debug_abbrev_index);
     table.section_end = section.end;
+    if (!run.tracing()) {
+        auto known = table.by_offset.find(debug_abbrev_offset);
+        if (known != table.by_offset.end()) {
+            for (const auto& [code, decl] : known->second) {
+                table.slots[code] = decl;
+                table.used.push_back(code);
+            }
+            table.loaded = true;
+            table.loaded_offset = debug_abbrev_offset;
+            return true;
+        }
+        const std::size_t section_size = section.end - section.pos;
+        if (table.bytes_read > std::max(2 * section_size, max_abbrev_rereading)) return false;
+    }
     ByteCursor cursor = section.at(section.pos + std::size_t{debug_abbrev_offset});
+    const std::size_t start = cursor.pos;
     while (cursor.peek() != 0) {
         const std::uint32_t code = read_uleb128(cursor);
         if (run.tracing())
@@ -72,6 +87,14 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
     }
     table.loaded = true;
     table.loaded_offset = debug_abbrev_offset;
+    if (!run.tracing()) {
+        table.bytes_read += cursor.pos - start;
+        if (table.kept_entries + table.used.size() <= max_kept_abbrev_entries) {
+            auto& kept = table.by_offset[debug_abbrev_offset];
+            for (std::uint32_t code : table.used) kept.emplace_back(code, table.slots[code]);
+            table.kept_entries += table.used.size();
+        }
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "driver/byte_cursor.h"
@@ -19,6 +21,14 @@ constexpr std::uint32_t abbrev_slots = 1024;
 // of its entry: without it, a declaration listing a million of them would
 // cost a million steps for every one-byte entry that uses it.
 constexpr std::size_t max_attribute_specs = 256;
+
+// Bytes of declarations that the units of one module may read without
+// trace output before the reading is bounded by the section's size (see
+// read_abbrevs).
+constexpr std::size_t max_abbrev_rereading = 1 << 20;
+// Declarations kept for the units that come back to an offset, at most
+// (about 40 MB); tables beyond are read again when needed.
+constexpr std::size_t max_kept_abbrev_entries = 1 << 20;
 
 struct AbbrevDecl {
     bool present = false;
@@ -37,6 +47,12 @@ struct AbbrevTable {
     std::size_t section_end = 0;      // declarations are read up to here
     bool loaded = false;              // the slots hold the declarations at loaded_offset
     std::uint32_t loaded_offset = 0;
+    // Without trace output: the table read from each offset (its filled
+    // slots), for later units that use the offset again, and the bytes of
+    // declarations read so far.
+    std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint32_t, AbbrevDecl>>> by_offset;
+    std::size_t kept_entries = 0;  // in by_offset, at most max_kept_abbrev_entries
+    std::size_t bytes_read = 0;
 };
 
 // Reads the declarations at `debug_abbrev_offset` into the table, tracing
@@ -45,6 +61,15 @@ struct AbbrevTable {
 // Declarations end at the zero byte where the next one would begin, or at
 // the end of ".debug_abbrev" (as if a zero byte stood there): nothing past
 // the section is taken for a declaration.
+//
+// Without trace output a table is read once per offset. Units of a
+// well-formed module read each byte of the section at most once that way;
+// only units whose offsets point into the middle of one another's
+// declarations read bytes again, and with many such units the reading
+// would grow with their number times the section. Once twice the section
+// has been read (and at least max_abbrev_rereading bytes), a table from a
+// new offset is not read: false, which gives up the rest of ".debug_info"
+// as a missing ".debug_abbrev" does.
 bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset);
 
 // The declaration of `code`, or null (code 0, 1024 and above, empty slot).

@@ -3,6 +3,7 @@
 // write what its well-formed part describes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "elf/dwarf_codes.h"
@@ -194,6 +195,53 @@ TEST(ElfAdversarial, EntriesOfAHugeDeclarationTakeABoundedNumberOfAttributes) {
     Converted c = convert_quickly(d);
     ASSERT_EQ(c.records.size(), 5001u);
     expect_fields(c.records.back(), {{"name", "v4999"}, {"typen", "void"}, {"ident", ""}, {"location", "0x0"}});
+}
+
+// Declarations of a variable (name only), 7 bytes each, one after another.
+DwarfBuilder repeated_declarations(int count) {
+    DwarfBuilder d;
+    for (int i = 0; i < count; ++i) d.declare(1, DW_TAG_variable, false, {{DW_AT_name, DW_FORM_string}});
+    d.end_abbrevs();
+    return d;
+}
+
+// 3000 units that take turns among three declaration lists: each list is
+// read once, and every unit's variable is written.
+TEST(ElfAdversarial, UnitsComingBackToTheirDeclarationsReadThemOnce) {
+    DwarfBuilder d = repeated_declarations(300);
+    const std::uint32_t lists[] = {0, 7 * 100, 7 * 200};
+    for (int i = 0; i < 3000; ++i) {
+        d.begin_unit(lists[i % 3]);
+        d.entry(1).string(std::string("v").append(std::to_string(i)));
+        d.end_unit();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Converted c = run_passes(d);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    ASSERT_EQ(c.records.size(), 3000u);
+    EXPECT_EQ(c.records.back().at("name"), "v2999");
+}
+
+// 1000 units whose declarations begin one declaration further into the
+// same list: read from each offset, the list would be read 500 times over.
+// Without trace output the reading stops once 1 MB has been read (twice the
+// section is less): the units before are written, the rest of
+// ".debug_info" is given up.
+TEST(ElfAdversarial, UnitsReadingIntoEachOthersDeclarationsAreBounded) {
+    const int count = 1000;
+    DwarfBuilder d = repeated_declarations(count);
+    for (int i = 0; i < count; ++i) {
+        d.begin_unit(static_cast<std::uint32_t>(7 * i));
+        d.entry(1).string(std::string("v").append(std::to_string(i)));
+        d.end_unit();
+    }
+    std::size_t units_read = 0;
+    for (std::size_t read = 0; read <= (1u << 20); ++units_read) read += 7 * (count - units_read);
+    const auto start = std::chrono::steady_clock::now();
+    Converted c = run_passes(d);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    ASSERT_EQ(c.records.size(), units_read);
+    EXPECT_EQ(c.records.back().at("name"), std::string("v").append(std::to_string(units_read - 1)));
 }
 
 // Blocks and strings whose lengths claim far more than the section holds:
