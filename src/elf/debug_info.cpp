@@ -36,6 +36,8 @@ void flush_symbol(InfoWalk& walk) {
 void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit_end) {
     walk.last_entry = 0;
     clear_struct_table(walk, -1);
+    // The runs remembered belong to the previous unit's declarations.
+    if (!walk.skip_ends.empty()) std::unordered_map<std::uint64_t, SkipEnd>().swap(walk.skip_ends);
     ByteCursor cursor = info_cursor(walk, first_entry);
     while (cursor.pos < unit_end && !cursor.failed) {
         const std::size_t entry_start = cursor.pos;

@@ -54,6 +54,18 @@ struct ScopeValues {
     std::int32_t frame_base_op2 = 0;
 };
 
+// Where passing over entries of other tags, from some position, ends: just
+// after the code of an entry with the wanted tag, or (code 0) where the walk
+// over the children ends.
+struct SkipEnd {
+    std::size_t pos = 0;
+    std::uint32_t code = 0;
+};
+
+// Runs of at least this many entries passed over are remembered, at their
+// start and at every this-many entries on.
+constexpr std::size_t skip_checkpoint_every = 64;
+
 struct InfoWalk {
     ElfState& elf;
     RunState& run;
@@ -87,6 +99,12 @@ struct InfoWalk {
     std::uint64_t symbol_serial = 1;
     // Scratch copy of a block attribute, padded with zeros.
     std::vector<std::uint8_t> block_view;
+    // Long runs of entries that walk_children passed over in this unit, by
+    // (position, wanted tag): every reference to a structure walks its
+    // children again, and without this a structure followed by a long run
+    // of other entries would cost that run once per reference.
+    std::unordered_map<std::uint64_t, SkipEnd> skip_ends;
+    std::vector<std::size_t> skip_checkpoints;  // scratch
 
     explicit InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
     struct_symbol_entry& entry(int index) { return entry_at(table, index); }

@@ -160,6 +160,29 @@ TEST(ElfAdversarial, TenThousandStructuresNestedAsChildren) {
     expect_fields(c.records[2], {{"name", "deep"}, {"nest", "1"}, {"typen", "int"}, {"ident", "MEMBER"}});
 }
 
+// A structure whose member comes after 20,000 other entries, and 2,000
+// variables of it: the run of entries before the member is passed over once,
+// not once per variable.
+TEST(ElfAdversarial, LongRunOfOtherEntriesBeforeAMemberIsPassedOverOnce) {
+    Module m;
+    DwarfBuilder& d = m.d;
+    const auto type_int = m.base("int", 4);
+    const auto s = static_cast<std::uint32_t>(d.entry_offset());
+    d.entry(A_STRUCT).string("s").data1(4);
+    for (int i = 0; i < 20000; ++i) d.entry(A_BASE).string("").data1(1).data1(8);
+    d.entry(A_MEMBER).string("m").ref(type_int).block1(op_plus_uconst(0));
+    d.null_entry();
+    for (int i = 0; i < 2000; ++i) m.variable("v", s, op_addr(0x8000 + 4 * i));
+    Converted c = convert_quickly(d);
+    ASSERT_EQ(c.records.size(), 1u + 2 * 2000);
+    for (std::size_t i = 1; i < c.records.size(); i += 2) {
+        expect_fields(c.records[i], {{"name", "v"}, {"kind", "STRUCT "}, {"struct_len", "4"}});
+        expect_fields(c.records[i + 1], {{"name", "m"}, {"nest", "1"}, {"typen", "int"}, {"ident", "MEMBER"}});
+    }
+    EXPECT_EQ(c.records.back().at("location"), "0x0");
+    EXPECT_EQ(c.records[c.records.size() - 2].at("location"), "0x9F3C");
+}
+
 // A variable's location list that has no closing entry: it ends with
 // ".debug_loc". Without trace output the first 48 entries are read; with
 // it, all of them are traced.
