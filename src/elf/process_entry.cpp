@@ -87,10 +87,10 @@ bool at_last_specification(ByteCursor specs) {
 // Counts one more reference followed for the current entry; false once
 // the entry has followed max_follows_per_entry of them.
 bool count_follow(InfoWalk& walk) {
-    const int index = std::clamp(walk.last_entry, 0, struct_table_size - 1);
-    EntryFollows& follows = walk.entry_follows[static_cast<std::size_t>(index)];
+    const auto index = static_cast<std::size_t>(std::clamp(walk.last_entry, 0, struct_table_size - 1));
+    EntryFollows& follows = walk.entry_follows[index];
     const std::vector<struct_symbol_entry>& entries = walk.table.entries;
-    const std::size_t member = static_cast<std::size_t>(index) < entries.size() ? entries[static_cast<std::size_t>(index)].die_pos : 0;
+    const std::size_t member = index < entries.size() ? entries[index].die_pos : 0;
     if (follows.symbol != walk.symbol_serial || follows.member != member) follows = {walk.symbol_serial, member, 0};
     if (follows.count >= max_follows_per_entry) return false;
     ++follows.count;

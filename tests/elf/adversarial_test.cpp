@@ -27,8 +27,10 @@ enum : std::uint32_t {
 // The shared declarations and those above; then a unit a.c begins.
 DwarfBuilder module_with_extra_declarations() {
     DwarfBuilder d;
-    d.declare(A_CONST_TWICE, DW_TAG_const_type, false, {{DW_AT_type, DW_FORM_ref_addr}, {DW_AT_type, DW_FORM_ref_addr}});
-    d.declare(A_NESTED_STRUCT, DW_TAG_structure_type, true, {{DW_AT_name, DW_FORM_string}, {DW_AT_byte_size, DW_FORM_data1}});
+    d.declare(A_CONST_TWICE, DW_TAG_const_type, false,
+              {{DW_AT_type, DW_FORM_ref_addr}, {DW_AT_type, DW_FORM_ref_addr}});
+    d.declare(A_NESTED_STRUCT, DW_TAG_structure_type, true,
+              {{DW_AT_name, DW_FORM_string}, {DW_AT_byte_size, DW_FORM_data1}});
     d.declare(A_VAR_BLOCK2, DW_TAG_variable, false, {{DW_AT_name, DW_FORM_string}, {DW_AT_location, DW_FORM_block2}});
     d.declare(A_VAR_BLOCK4, DW_TAG_variable, false, {{DW_AT_name, DW_FORM_string}, {DW_AT_location, DW_FORM_block4}});
     d.declare(A_VAR_BLOCK, DW_TAG_variable, false, {{DW_AT_name, DW_FORM_string}, {DW_AT_location, DW_FORM_block}});
@@ -192,7 +194,8 @@ TEST(ElfAdversarial, LocationListWithoutClosingEntry) {
         DwarfBuilder& d = m.d;
         for (std::uint32_t i = 0; i < 200; ++i) d.loc_entry(4 * i, 4 * i + 4, op_reg(i % 16));
         const auto type_int = m.base("int", 4);
-        for (int i = 0; i < 10; ++i) d.entry(A_VAR_LIST).string(std::string("v").append(std::to_string(i))).ref(type_int).data4(0);
+        for (int i = 0; i < 10; ++i)
+            d.entry(A_VAR_LIST).string(std::string("v").append(std::to_string(i))).ref(type_int).data4(0);
         Converted c = convert_quickly(d, tracing);
         ASSERT_EQ(c.records.size(), 11u) << tracing;
         const StructRecord& last = c.records.back();
