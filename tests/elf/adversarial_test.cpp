@@ -113,6 +113,26 @@ TEST(ElfAdversarial, StructureReachingItselfThroughThreeLevelsEnds) {
     }
 }
 
+// struct s { int a; struct s self; }: the structure met again beneath
+// itself finds its members listed already.
+TEST(ElfAdversarial, StructureContainingItself) {
+    Module m;
+    DwarfBuilder& d = m.d;
+    const auto type_int = m.base("int", 4);
+    const auto s = static_cast<std::uint32_t>(d.entry_offset());
+    d.entry(A_STRUCT).string("s").data1(8);
+    d.entry(A_MEMBER).string("a").ref(type_int).block1(op_plus_uconst(0));
+    d.entry(A_MEMBER_AT).string("self").block1(op_plus_uconst(4)).ref(s);
+    d.null_entry();
+    m.variable("v", s, op_addr(0x8000));
+    Converted c = convert_quickly(d);
+    ASSERT_EQ(c.records.size(), 4u);  // the unit, v, a, self
+    expect_fields(c.records[1], {{"name", "v"}, {"kind", "STRUCT "}, {"struct_len", "8"}});
+    expect_fields(c.records[2], {{"name", "a"}, {"nest", "1"}, {"typen", "int"}});
+    expect_fields(c.records[3], {{"name", "self"}, {"nest", "1"}, {"location", "0x4"}, {"kind", "STRUCT "},
+                                 {"struct_len", "8"}, {"ident", "MEMBER"}});
+}
+
 // 10,000 structures, each with one member of the next: the walk follows
 // at most 256 nested references, so the recursion (and its stack) stays
 // bounded; the table fills and the last members share its last entry.
