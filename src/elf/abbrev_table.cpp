@@ -1,5 +1,6 @@
 #include "elf/abbrev_table.h"
 
+#include <algorithm>
 #include <string>
 
 #include "driver/trace.h"
@@ -14,7 +15,6 @@ namespace {
 void clear_abbrevs(AbbrevTable& table) {
     for (std::uint32_t code : table.used) table.slots[code] = AbbrevDecl{};
     table.used.clear();
-    table.specs.clear();
     table.loaded = false;
 }
 
@@ -35,11 +35,27 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
     // read from the same offset is the same table.
     if (!run.tracing() && table.loaded && table.loaded_offset == debug_abbrev_offset) return true;
     clear_abbrevs(table);
+    if (run.tracing()) table.specs.clear();  // no table is kept for later units
 
     OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
     const ByteCursor section = section_cursor(elf, elf.debug_abbrev_index);
     table.section_end = section.end;
+    if (!run.tracing()) {
+        auto known = table.by_offset.find(debug_abbrev_offset);
+        if (known != table.by_offset.end()) {
+            for (const auto& [code, decl] : known->second) {
+                table.slots[code] = decl;
+                table.used.push_back(code);
+            }
+            table.loaded = true;
+            table.loaded_offset = debug_abbrev_offset;
+            return true;
+        }
+        const std::size_t section_size = section.end - section.pos;
+        if (table.bytes_read > std::max(2 * section_size, max_abbrev_rereading)) return false;
+    }
     ByteCursor cursor = section.at(section.pos + std::size_t{debug_abbrev_offset});
+    const std::size_t start = cursor.pos;
     while (cursor.peek() != 0) {
         const std::uint32_t code = read_uleb128(cursor);
         if (run.tracing())
@@ -50,7 +66,9 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
         trace_value_row(run, symbol_file, "/Tag", tag);
         trace_fields(run, symbol_file, "/Childe", cursor, 1, 1);
         const std::size_t specs_pos = cursor.pos;
-        while (cursor.peek(0) != 0 || cursor.peek(1) != 0) {
+        std::size_t specs_end = table.section_end;
+        for (std::size_t specs = 0; cursor.peek(0) != 0 || cursor.peek(1) != 0; ++specs) {
+            if (specs == max_attribute_specs) specs_end = cursor.pos;
             const std::uint32_t name = read_uleb128(cursor);
             const std::uint32_t form = read_uleb128(cursor);
             if (run.tracing()) {
@@ -65,7 +83,7 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
         cursor.skip(2);
         if (code != 0 && code < abbrev_slots) {
             if (!table.slots[code].present) table.used.push_back(code);
-            AbbrevDecl decl{true, tag, specs_pos, static_cast<std::uint32_t>(table.specs.size()), 0};
+            AbbrevDecl decl{true, tag, specs_pos, specs_end, static_cast<std::uint32_t>(table.specs.size()), 0};
             decode_attribute_specs(specs_cursor(elf, table, decl), table.specs);
             decl.spec_count = static_cast<std::uint32_t>(table.specs.size() - decl.first_spec);
             table.slots[code] = decl;
@@ -73,6 +91,14 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
     }
     table.loaded = true;
     table.loaded_offset = debug_abbrev_offset;
+    if (!run.tracing()) {
+        table.bytes_read += cursor.pos - start;
+        if (table.kept_entries + table.used.size() <= max_kept_abbrev_entries) {
+            auto& kept = table.by_offset[debug_abbrev_offset];
+            for (std::uint32_t code : table.used) kept.emplace_back(code, table.slots[code]);
+            table.kept_entries += table.used.size();
+        }
+    }
     return true;
 }
 
@@ -84,7 +110,7 @@ const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code) {
 
 ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const AbbrevDecl& decl) {
     ByteCursor whole = cursor_over(elf.input);
-    whole.end = table.section_end;
+    whole.end = std::min(table.section_end, decl.specs_end);
     whole.pos = decl.specs_pos <= whole.end ? decl.specs_pos : whole.end;
     return whole;
 }

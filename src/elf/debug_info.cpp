@@ -51,6 +51,8 @@ void flush_symbol(InfoWalk& walk) {
 void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit_end) {
     walk.last_entry = 0;
     clear_struct_table(walk, -1);
+    // The runs remembered belong to the previous unit's declarations.
+    if (!walk.skip_ends.empty()) std::unordered_map<std::uint64_t, SkipEnd>().swap(walk.skip_ends);
     ByteCursor cursor = info_cursor(walk, first_entry);
     while (cursor.pos < unit_end && !cursor.failed) {
         const std::size_t entry_start = cursor.pos;
@@ -93,6 +95,7 @@ std::optional<std::size_t> read_unit(InfoWalk& walk, std::size_t unit_pos) {
 void clear_struct_table(InfoWalk& walk, int mode) {
     if (mode == -1) walk.scope = ScopeValues{};
     clear_struct_entries(walk.table);
+    ++walk.symbol_serial;
     walk.highest_entry = 0;
     // A fresh set rather than clear(), which would also sweep every bucket
     // that an earlier, larger symbol left behind.

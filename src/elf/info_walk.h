@@ -22,6 +22,21 @@ namespace kestrix {
 // at most, and a Windows program has one megabyte).
 constexpr int max_follow_depth = 256;
 
+// References followed while one entry of the table is being written, at
+// most. An entry of a well-formed module names one type, so what it follows
+// is one chain, which max_follow_depth already bounds. An entry that names
+// its type more than once branches, and the branches of nested ones would
+// multiply level by level (two per level make 2^256 walks).
+constexpr int max_follows_per_entry = 256;
+
+// How many references were followed for the symbol `symbol` while table
+// entry i held the member at `member` (die_pos).
+struct EntryFollows {
+    std::uint64_t symbol = 0;
+    std::size_t member = 0;
+    int count = 0;
+};
+
 // The unit and function values that give symbols their ranges, kept from
 // entry to entry.
 struct ScopeValues {
@@ -38,6 +53,18 @@ struct ScopeValues {
     std::int32_t frame_base_op1 = 0;
     std::int32_t frame_base_op2 = 0;
 };
+
+// Where passing over entries of other tags, from some position, ends: just
+// after the code of an entry with the wanted tag, or (code 0) where the walk
+// over the children ends.
+struct SkipEnd {
+    std::size_t pos = 0;
+    std::uint32_t code = 0;
+};
+
+// Runs of at least this many entries passed over are remembered, at their
+// start and at every this-many entries on.
+constexpr std::size_t skip_checkpoint_every = 64;
 
 struct InfoWalk {
     ElfState& elf;
@@ -69,10 +96,20 @@ struct InfoWalk {
     // allocates a node for every reference followed.
     std::vector<std::uint64_t> follow_path;
     int follow_depth = 0;
+    // Per table entry; a new symbol or a new member in the entry starts its
+    // count afresh, so nothing needs clearing.
+    std::vector<EntryFollows> entry_follows = std::vector<EntryFollows>(struct_table_size);
+    std::uint64_t symbol_serial = 1;
     // Scratch copy of a block attribute, padded with zeros; every byte past
     // the first block_view_used is zero.
     std::vector<std::uint8_t> block_view;
     std::size_t block_view_used = 0;
+    // Long runs of entries that walk_children passed over in this unit, by
+    // (position, wanted tag): every reference to a structure walks its
+    // children again, and without this a structure followed by a long run
+    // of other entries would cost that run once per reference.
+    std::unordered_map<std::uint64_t, SkipEnd> skip_ends;
+    std::vector<std::size_t> skip_checkpoints;  // scratch
 
     explicit InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
     struct_symbol_entry& entry(int index) { return entry_at(table, index); }

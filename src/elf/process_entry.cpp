@@ -90,6 +90,19 @@ void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, con
     trace_line(walk.run, walk.symbol_file, line);
 }
 
+// Counts one more reference followed for the current entry; false once
+// the entry has followed max_follows_per_entry of them.
+bool count_follow(InfoWalk& walk) {
+    const auto index = static_cast<std::size_t>(std::clamp(walk.last_entry, 0, struct_table_size - 1));
+    EntryFollows& follows = walk.entry_follows[index];
+    const std::vector<struct_symbol_entry>& entries = walk.table.entries;
+    const std::size_t member = index < entries.size() ? entries[index].die_pos : 0;
+    if (follows.symbol != walk.symbol_serial || follows.member != member) follows = {walk.symbol_serial, member, 0};
+    if (follows.count >= max_follows_per_entry) return false;
+    ++follows.count;
+    return true;
+}
+
 }  // namespace
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
@@ -153,6 +166,7 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     const std::size_t target = walk.section_start + offset;
     const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.last_entry);
     if (std::find(walk.follow_path.rbegin(), walk.follow_path.rend(), key) != walk.follow_path.rend()) return;
+    if (!count_follow(walk)) return;
     walk.follow_path.push_back(key);
     ++walk.follow_depth;
     ByteCursor cursor = info_cursor(walk, target);
@@ -162,25 +176,73 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     walk.follow_path.pop_back();
 }
 
-void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
-    ByteCursor cursor = info_cursor(walk, position);
-    for (;;) {
-        const AbbrevDecl* decl = find_abbrev(walk.abbrevs, read_uleb128(cursor));
-        if (!decl) return;
-        // Pass over entries of other tags until one with the wanted tag, or
-        // a code 0 (consumed: the walk goes on after it).
+namespace {
+
+// From where the walk over children reads its next code: passes over
+// entries of other tags, and over a code 0 that follows one of them
+// (consumed: the walk goes on after it), to the next entry with the wanted
+// tag. Returns its declaration with the cursor just after its code, or null
+// where the walk ends (an unknown code, a code 0 in the first place).
+//
+// The run passed over depends only on the bytes and the unit's
+// declarations, so a long one is remembered at its start and at
+// checkpoints along it; a later walk that reaches one of them takes the end
+// from there.
+const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t wanted) {
+    auto key_of = [wanted](std::size_t position) { return (std::uint64_t{position} << 8) | (wanted & 0xFF); };
+    std::vector<std::size_t>& checkpoints = walk.skip_checkpoints;
+    checkpoints.clear();
+    std::size_t passed = 0;
+    // True when the walk from `position` is remembered; `end` then holds it.
+    SkipEnd end;
+    auto remembered = [&](std::size_t position) {
+        auto known = walk.skip_ends.find(key_of(position));
+        if (known == walk.skip_ends.end()) {
+            if (passed++ % skip_checkpoint_every == 0) checkpoints.push_back(position);
+            return false;
+        }
+        end = known->second;
+        return true;
+    };
+    for (bool found_end = false; !found_end;) {
+        if (remembered(cursor.pos)) break;
+        std::uint32_t code = read_uleb128(cursor);
+        const AbbrevDecl* decl = find_abbrev(walk.abbrevs, code);
         bool null_entry = false;
-        while (decl->tag != wanted) {
+        while (decl && decl->tag != wanted) {
             skip_attributes(walk.elf, cursor, declared_attributes(walk.abbrevs, *decl));
-            const std::uint32_t code = read_uleb128(cursor);
+            const std::size_t at = cursor.pos;
+            code = read_uleb128(cursor);
             if (code == 0) {
                 null_entry = true;
                 break;
             }
+            // An entry with a code: the walk goes on from here as it would
+            // from its start.
+            if (remembered(at)) {
+                found_end = true;
+                break;
+            }
             decl = find_abbrev(walk.abbrevs, code);
-            if (!decl) return;
         }
-        if (null_entry) continue;
+        if (found_end || null_entry) continue;
+        end = decl ? SkipEnd{cursor.pos, code} : SkipEnd{};
+        break;
+    }
+    if (passed > skip_checkpoint_every)
+        for (std::size_t position : checkpoints) walk.skip_ends[key_of(position)] = end;
+    if (end.code == 0) return nullptr;
+    cursor = info_cursor(walk, end.pos);
+    return find_abbrev(walk.abbrevs, end.code);
+}
+
+}  // namespace
+
+void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
+    ByteCursor cursor = info_cursor(walk, position);
+    for (;;) {
+        const AbbrevDecl* decl = next_wanted_entry(walk, cursor, wanted);
+        if (!decl) return;
         // A member that is already listed is passed over; the members after
         // it keep the depth of this walk.
         if (!process_entry(walk, cursor, decl->tag, *decl, depth))

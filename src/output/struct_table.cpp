@@ -203,6 +203,12 @@ void write_struct_record(RecordLines<Put>& out, struct_symbol_entry& e, int inde
     out.whole("=\n");
 }
 
+// Entries not yet made are zero: no member.
+bool is_member(const StructTable& table, int index) {
+    return static_cast<std::size_t>(index) < table.entries.size() &&
+           table.entries[static_cast<std::size_t>(index)].ident == MEMBER;
+}
+
 }  // namespace
 
 void dump_struct_table(StructTable& table, OutStream& symbol_file) {
@@ -216,10 +222,9 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
             ++i;
             continue;
         }
-        if (e.location == 0 && e.has_location == 0 && i + 1 < struct_table_size &&
-            table.entries[static_cast<std::size_t>(i + 1)].ident == MEMBER) {
+        if (e.location == 0 && e.has_location == 0 && is_member(table, i + 1)) {
             ++i;
-            while (i < struct_table_size && table.entries[static_cast<std::size_t>(i)].ident == MEMBER) ++i;
+            while (is_member(table, i)) ++i;
             continue;
         }
         write_struct_record(out, e, i, floc_rows);

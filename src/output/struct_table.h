@@ -77,14 +77,21 @@ void set_entry_text(std::string& field, std::string_view text);
 // Resets an entry to all zero and empty texts, keeping its string capacity.
 void clear_entry(struct_symbol_entry& entry);
 
-// The ELF reader's table: 256 fixed entries. Clearing costs in proportion to
-// the entries touched since the last clear (`touched` is one past the
-// highest index handed out by entry_at()).
+// The ELF reader's table: 256 entries. Clearing costs in proportion to the
+// entries touched since the last clear (`touched` is one past the highest
+// index handed out by entry_at()); entries not yet made count as zero.
 constexpr int struct_table_size = 256;
 
+// The entries are made on first use, in room reserved for all of them up
+// front: growing never moves an entry, so references to entries stay valid
+// while others are added, and a conversion pays only for the entries its
+// symbols reach.
 struct StructTable {
-    std::vector<struct_symbol_entry> entries = std::vector<struct_symbol_entry>(struct_table_size);
+    std::vector<struct_symbol_entry> entries;
     int touched = 0;
+    StructTable() { entries.reserve(struct_table_size); }
+    StructTable(const StructTable&) = delete;
+    StructTable& operator=(const StructTable&) = delete;
 };
 
 // Entry `index` (0 to 255), marking it in use for the next clear.
@@ -92,6 +99,7 @@ inline struct_symbol_entry& entry_at(StructTable& table, int index) {
     if (index < 0) index = 0;
     if (index >= struct_table_size) index = struct_table_size - 1;
     if (index >= table.touched) table.touched = index + 1;
+    while (table.entries.size() <= static_cast<std::size_t>(index)) table.entries.emplace_back();
     return table.entries[static_cast<std::size_t>(index)];
 }
 // Zeroes every entry in use (all others are already zero).

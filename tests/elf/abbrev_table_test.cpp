@@ -155,6 +155,28 @@ TEST(ReadAbbrevs, EachUnitStartsFromAnEmptyTable) {
     }
 }
 
+// Entries take the first 256 specifications of a declaration; all of them
+// are traced, and the declarations after it are read as usual.
+TEST(ReadAbbrevs, EntriesTakeAtMost256Specifications) {
+    ByteWriter abbrev;
+    abbrev.uleb(1).uleb(0x34).u8(0);
+    for (std::uint32_t i = 0; i < 300; ++i) abbrev.uleb(0x2000 + i).uleb(0x0B);
+    abbrev.u8(0).u8(0);
+    abbrev.uleb(2).uleb(0x24).u8(0).uleb(0x03).uleb(0x08).u8(0).u8(0).u8(0);
+    for (bool tracing : {false, true}) {
+        AbbrevRead a(abbrev, tracing);
+        const std::vector<std::uint32_t> specs = a.specs_of(1);
+        ASSERT_EQ(specs.size(), 2u * 256);
+        EXPECT_EQ(specs[2 * 255], 0x2000u + 255);
+        EXPECT_EQ(a.specs_of(2), (std::vector<std::uint32_t>{0x03, 0x08}));
+        std::size_t traced = 0;
+        for (std::size_t at = a.trace().find("DW_FORM_data1"); at != std::string::npos;
+             at = a.trace().find("DW_FORM_data1", at + 1))
+            ++traced;
+        EXPECT_EQ(traced, tracing ? 300u : 0u);
+    }
+}
+
 TEST(ReadAbbrevs, WithoutDebugAbbrevNothingIsRead) {
     ElfBuilder b;
     b.add_section(".text", {1});

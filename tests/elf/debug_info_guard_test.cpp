@@ -1,9 +1,8 @@
 // The walk over ".debug_info" on inputs whose references loop, leave the
-// section or nest without end, and on tables that overflow: it must end,
-// stay inside the input and write what the well-formed part describes.
+// section or nest without end, and on tables that overflow: it must end
+// well within a second, stay inside the input and write what the
+// well-formed part describes.
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 #include "elf/dwarf_codes.h"
 #include "support/dwarf_module.h"
@@ -28,7 +27,7 @@ TEST(DebugInfoGuard, TypedefLoopEnds) {
     m.d.entry(A_CONST).ref(first);
     m.d.patch_ref(first_ref, second);
     m.variable("v", first, op_addr(0x8000));
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     const StructRecord* v = find(c, "v");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->at("typen"), "void");
@@ -40,7 +39,7 @@ TEST(DebugInfoGuard, PointerToItselfEnds) {
     const auto self = static_cast<std::uint32_t>(m.d.entry_offset());
     m.pointer_to(self);
     m.variable("p", self, op_addr(0x8000));
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     ASSERT_NE(find(c, "p"), nullptr);
     EXPECT_EQ(find(c, "p")->at("kind"), "POINTER ");
     EXPECT_EQ(find(c, "p")->at("total_byte"), "4");
@@ -50,7 +49,7 @@ TEST(DebugInfoGuard, VariableWhoseTypeIsItselfEnds) {
     Module m;
     const auto self = static_cast<std::uint32_t>(m.d.entry_offset());
     m.variable("v", self, op_addr(0x8000));
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     ASSERT_NE(find(c, "v"), nullptr);
     EXPECT_EQ(find(c, "v")->at("ident"), "VARIABLE");
 }
@@ -59,7 +58,7 @@ TEST(DebugInfoGuard, ReferencesOutsideTheSectionAreNotFollowed) {
     for (std::uint32_t offset : {0x7FFFFFF0u, 0xFFFFFFFFu}) {
         Module m;
         m.variable("v", offset, op_addr(0x8000));
-        Converted c = convert(m.d);
+        Converted c = convert_quickly(m.d);
         ASSERT_NE(find(c, "v"), nullptr);
         EXPECT_EQ(find(c, "v")->at("typen"), "void");
     }
@@ -69,7 +68,7 @@ TEST(DebugInfoGuard, ReferencesOutsideTheSectionAreNotFollowed) {
     const std::size_t ref = m.d.ref_placeholder();
     m.d.block1(op_addr(0x8000));
     m.d.patch_ref(ref, m.d.entry_offset());
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     EXPECT_EQ(find(c, "w")->at("typen"), "void");
 }
 
@@ -84,7 +83,7 @@ TEST(DebugInfoGuard, VeryLongTypeChainStopsWithoutExhaustingTheStack) {
     }
     m.variable("deep", previous, op_addr(0x8000));
     m.variable("shallow", type_int, op_addr(0x8004));
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     ASSERT_NE(find(c, "deep"), nullptr);
     EXPECT_EQ(find(c, "deep")->at("typen"), "void");  // the chain is cut before its base type
     EXPECT_EQ(find(c, "shallow")->at("typen"), "int");
@@ -99,7 +98,7 @@ TEST(DebugInfoGuard, ArraySubrangesAreWalkedOnceFromTheFirstChild) {
     m.d.entry(A_SUBRANGE).data1(3);
     m.d.null_entry();
     m.variable("s", array, op_addr(0x8000));
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     ASSERT_NE(find(c, "s"), nullptr);
     EXPECT_EQ(find(c, "s")->at("ele"), "1 3 0 0 0 0 0");
     EXPECT_EQ(find(c, "s")->at("typen"), "short");
@@ -122,7 +121,7 @@ TEST(DebugInfoGuard, MemberMetAfterListedOnesKeepsTheWalkDepth) {
     m.d.patch_ref(b_type, m.d.entry_offset());
     m.pointer_to(s);
     m.variable("v", s, op_addr(0x8000));
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     ASSERT_EQ(c.records.size(), 5u);
     EXPECT_EQ(c.records[2].at("name"), "a");
     EXPECT_EQ(c.records[3].at("name"), "b");
@@ -141,7 +140,7 @@ TEST(DebugInfoGuard, TableOverflowKeepsTheLastMemberInTheLastEntry) {
         m.d.entry(A_MEMBER).string(std::string("m").append(std::to_string(i))).ref(type_int).block1(op_plus_uconst(4 * i));
     m.d.null_entry();
     m.variable("v", big, op_addr(0x8000));
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     EXPECT_EQ(count_of(c.run->console.text, "Struct Symbol Table heep over flow !!\n"), 45u);
     ASSERT_EQ(c.records.size(), 1u + 256u);
     EXPECT_EQ(c.records.back().index, 255);
@@ -166,7 +165,7 @@ TEST(DebugInfoGuard, SelfReferenceAfterOverflowEnds) {
     m.d.patch_ref(self_type, m.d.entry_offset());
     m.pointer_to(big);
     m.variable("v", big, op_addr(0x8000));
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     EXPECT_EQ(c.records.back().at("name"), "self");
     EXPECT_EQ(count_of(c.run->console.text, "heep over flow"), 16u);
 }
@@ -191,9 +190,7 @@ TEST(DebugInfoGuard, SharedTypesAfterOverflowAreNotRewalkedPerPath) {
     m.d.entry(A_MEMBER).string("tree").ref(level).block1(op_plus_uconst(0));
     m.d.null_entry();
     m.variable("v", top, op_addr(0x8000));
-    const auto start = std::chrono::steady_clock::now();
-    Converted c = convert(m.d);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    Converted c = convert_quickly(m.d);
     EXPECT_EQ(count_of(c.run->console.text, "heep over flow"), 260u + 1 + 80 - 255);
 }
 
@@ -207,7 +204,7 @@ TEST(DebugInfoGuard, ExpressionsReadNothingPastTheirBlock) {
     m.d.entry(A_FUNC).data1(1).string("f").flag(1).addr(0x1100).addr(0x1180).block1(op_breg(15, 0));
     m.d.entry(A_PARAM).string("leb").ref(type_int).block1({0x7F, 0x80});  // DW_OP_breg15, offset cut off
     m.d.null_entry();
-    Converted c = convert(m.d);
+    Converted c = convert_quickly(m.d);
     ASSERT_NE(find(c, "cut"), nullptr);
     EXPECT_EQ(find(c, "cut")->at("ident"), "VARIABLE");
     EXPECT_EQ(find(c, "cut")->at("location"), "0x0");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "elf/elf_sections.h"
@@ -281,6 +282,10 @@ TEST(ReadDebugLine, BadUnitsStopThePass) {
     auto with_good_first = [&](const LineUnitBuilder& bad) { return section_of({good, bad}); };
     LineUnitBuilder too_long = good;
     too_long.total_length = 0x10000;
+    LineUnitBuilder claims_4_gb = good;
+    claims_4_gb.total_length = 0xFFFFFFFF;
+    LineUnitBuilder claims_4_gb_less_4 = good;  // with its length field: 2^32 bytes
+    claims_4_gb_less_4.total_length = 0xFFFFFFFC;
     LineUnitBuilder too_short_for_header = good;
     too_short_for_header.total_length = 2;
     LineUnitBuilder program_outside = good;
@@ -304,6 +309,8 @@ TEST(ReadDebugLine, BadUnitsStopThePass) {
         std::string output;
     } cases[] = {
         {"unit length past the section", with_good_first(too_long), good_output},
+        {"unit claiming 4 GB", with_good_first(claims_4_gb), good_output},
+        {"unit claiming 2^32 bytes with its length", with_good_first(claims_4_gb_less_4), good_output},
         {"unit too short for its header", with_good_first(too_short_for_header), good_output},
         {"program start outside the unit", with_good_first(program_outside), good_output},
         {"operand past the unit end", with_good_first(operand_outside),
@@ -315,9 +322,10 @@ TEST(ReadDebugLine, BadUnitsStopThePass) {
         {"three bytes after the last unit", section_of({good}), good_output},
         {"a unit of length 0", section_of({good}), good_output},
     };
-    cases[8].section.insert(cases[8].section.end(), {0, 0, 0});
-    cases[9].section.insert(cases[9].section.end(), 8, 0);
+    cases[10].section.insert(cases[10].section.end(), {0, 0, 0});
+    cases[11].section.insert(cases[11].section.end(), 8, 0);
     for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
         bool completed = true;
         auto r = run_lines(c.section, false, -1, &completed);
         EXPECT_FALSE(completed) << c.what;
@@ -325,6 +333,7 @@ TEST(ReadDebugLine, BadUnitsStopThePass) {
         EXPECT_EQ(r->run.line_count, static_cast<std::uint32_t>(count_of(c.output, "+0x"))) << c.what;
         auto traced = run_lines(c.section, true);  // tracing reads the same bytes
         EXPECT_EQ(r->run.line_count, traced->run.line_count) << c.what;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << c.what;
     }
 }
 

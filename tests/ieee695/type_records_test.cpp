@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "support/ieee695_conversion.h"
@@ -24,8 +25,13 @@ std::vector<std::uint8_t> global_of_type(const Build& types, std::uint32_t type)
     return m.bytes;
 }
 
+// The records of v; the conversion must take well under a second, whatever
+// the types.
 std::vector<StructRecord> records_of(const Build& types, std::uint32_t type) {
-    return parse_struct_records(convert_ieee695_module(global_of_type(types, type)).symbols);
+    const auto start = std::chrono::steady_clock::now();
+    const Ieee695Conversion out = convert_ieee695_module(global_of_type(types, type));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    return parse_struct_records(out.symbols);
 }
 
 TEST(IeeeTypes, StructPointTracedDumpedAndExpanded) {

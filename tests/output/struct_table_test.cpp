@@ -172,6 +172,27 @@ TEST(StructTable, ClearingTouchesOnlyTheEntriesInUse) {
     EXPECT_EQ(dump(table), "");
 }
 
+// The walk holds references to entries while it adds others.
+TEST(StructTable, EntriesAreMadeOnFirstUseAndNeverMove) {
+    StructTable table;
+    struct_symbol_entry& first = entry_at(table, 0);
+    EXPECT_EQ(table.entries.size(), 1u);
+    struct_symbol_entry& last = entry_at(table, 255);
+    EXPECT_EQ(table.entries.size(), 256u);
+    EXPECT_EQ(&entry_at(table, 0), &first);
+    EXPECT_EQ(&entry_at(table, 999), &last);
+    EXPECT_EQ(table.entries.size(), 256u);
+}
+
+// A location-less entry is passed over with the members after it; the
+// entries after the last one made count as no members.
+TEST(StructTable, LocationlessLastEntryIsWritten) {
+    StructTable table;
+    named(table, 0, "v").has_location = 255;
+    named(table, 1, "m", MEMBER);
+    EXPECT_EQ(names_written(table), (std::vector<std::string>{"v", "m"}));
+}
+
 TEST(StructTable, NextEntryHoldsAtTheLastWithAMessage) {
     OutStream console;
     RunState run;

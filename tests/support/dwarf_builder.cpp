@@ -84,6 +84,7 @@ std::vector<std::uint8_t> DwarfBuilder::build_elf(std::uint16_t e_machine) const
     elf.add_section(".debug_abbrev", abbrev.bytes);
     elf.add_section(".debug_info", info.bytes);
     if (loc.size() != 0) elf.add_section(".debug_loc", loc.bytes);
+    if (line.size() != 0) elf.add_section(".debug_line", line.bytes);
     return elf.build();
 }
 

@@ -1,6 +1,7 @@
 // Builds the ".debug_abbrev", ".debug_info" and ".debug_loc" sections of a
 // DWARF 2 input one declaration, entry and attribute value per call, and
-// wraps them in an ELF file with ElfBuilder.
+// wraps them in an ELF file with ElfBuilder (with a ".debug_line" given as
+// bytes, e.g. from LineUnitBuilder).
 //
 //   DwarfBuilder d;
 //   d.declare(1, 0x11, true, {{0x03, 0x08}});     // compile unit: name, string
@@ -26,6 +27,7 @@ struct DwarfBuilder {
     ByteWriter abbrev;
     ByteWriter info;
     ByteWriter loc;
+    ByteWriter line;  // ".debug_line", written by the test as it stands
 
     // An abbreviation declaration: code, tag, children flag and the
     // (attribute, form) pairs; the closing 0 0 is added.
@@ -65,7 +67,7 @@ struct DwarfBuilder {
     DwarfBuilder& loc_end();
 
     // An ELF file with the sections that have contents (".debug_abbrev" and
-    // ".debug_info" always).
+    // ".debug_info" always; ".debug_loc" and ".debug_line" when not empty).
     std::vector<std::uint8_t> build_elf(std::uint16_t e_machine = 42) const;
 
 private:

@@ -1,5 +1,9 @@
 #include "support/dwarf_module.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+
 #include "elf/debug_info.h"
 #include "elf/debug_loc.h"
 #include "elf/dwarf_codes.h"
@@ -80,6 +84,13 @@ void Module::variable(const char* name, std::uint32_t type, const std::vector<st
 Converted convert(DwarfBuilder& d, bool tracing, std::uint16_t e_machine) {
     d.end_unit();
     return run_passes(d, tracing, e_machine);
+}
+
+Converted convert_quickly(DwarfBuilder& d, bool tracing) {
+    const auto start = std::chrono::steady_clock::now();
+    Converted c = convert(d, tracing);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    return c;
 }
 
 Converted run_passes(const DwarfBuilder& d, bool tracing, std::uint16_t e_machine) {

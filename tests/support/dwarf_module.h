@@ -60,6 +60,9 @@ struct Converted {
 // Ends the unit and runs the ELF header, ".debug_loc" and ".debug_info"
 // passes over the module.
 Converted convert(DwarfBuilder& d, bool tracing = false, std::uint16_t e_machine = 42);
+// convert(), checking that the passes took well under a second (hostile
+// inputs must not make them slow).
+Converted convert_quickly(DwarfBuilder& d, bool tracing = false);
 // The same passes over the module as it stands (its unit already ended).
 Converted run_passes(const DwarfBuilder& d, bool tracing = false, std::uint16_t e_machine = 42);
 

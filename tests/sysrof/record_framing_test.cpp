@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/conversion.h"
 #include "support/sysrof_writer.h"
 
@@ -117,11 +119,19 @@ TEST(SysrofFraming, RecordRunningPastTheEndFailsAndKeepsEarlierOutput) {
     }
 }
 
+// A megabyte of continuation records that no last record ends: the
+// conversion fails quickly, keeping what came before.
 TEST(SysrofFraming, ChainOfContinuationsToTheEndOfTheInputFails) {
     SysrofWriter m = module_start();
-    for (int i = 0; i < 2000; ++i) m.physical(0x00, 10, std::string(7, 'c'));
+    m.source_file("kept.c");
+    for (int i = 0; i < 100000; ++i) m.physical(0x00, 10, std::string(7, 'c'));
+    const auto start = std::chrono::steady_clock::now();
     Conversion c = convert(m);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
     EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.line_file, "****  kept.c\n");
+    EXPECT_EQ(c.symbol_file, "");
+    EXPECT_EQ(c.lines, 0u);
 }
 
 TEST(SysrofFraming, PayloadOfMoreThan64KiBWrapsOntoItsBeginning) {
