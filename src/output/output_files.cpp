@@ -81,7 +81,8 @@ char* put_line_number(char* p, std::uint32_t line) {
 // buffer, a digit pair at a time, and written in one piece.
 void write_record(OutStream& out, std::string_view lead, std::uint32_t address, std::uint32_t line) {
     char record[32];  // lead (at most 3) + 8 + 1 + at most 10 + 1
-    char* p = std::copy(lead.begin(), lead.end(), record);
+    char* p = record;
+    for (char c : lead) *p++ = c;  // two or three characters: no call to copy them
     p = put_address(p, address);
     *p++ = ' ';
     p = put_line_number(p, line);
