@@ -1,6 +1,7 @@
 #include "output/output_files.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kestrix {
 
@@ -23,24 +24,68 @@ void close_output_files(OutputFiles& files) {
 
 namespace {
 
-// A line record: `lead`, the address as eight upper-case hexadecimal digits,
-// a blank, the line number right-aligned in at least five columns ("% 5lu")
-// and the line end. Line records come by the million: each is rendered into
-// a small buffer and written in one piece.
-void write_record(OutStream& out, std::string_view lead, std::uint32_t address, std::uint32_t line) {
-    static const char hex[] = "0123456789ABCDEF";
-    char record[32];  // lead (at most 3) + 8 + 1 + at most 10 + 1
-    char* p = std::copy(lead.begin(), lead.end(), record);
-    for (int shift = 28; shift >= 0; shift -= 4) *p++ = hex[(address >> shift) & 0xF];
-    *p++ = ' ';
+// The two characters of every byte in upper-case hexadecimal ("00" to "FF")
+// and of every number below 100 in decimal ("00" to "99").
+constexpr std::array<char, 512> hex_pairs = [] {
+    std::array<char, 512> pairs{};
+    const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 256; ++i) {
+        pairs[2 * i] = digits[i >> 4];
+        pairs[2 * i + 1] = digits[i & 0xF];
+    }
+    return pairs;
+}();
+constexpr std::array<char, 200> decimal_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Eight hexadecimal digits, two per byte.
+char* put_address(char* p, std::uint32_t address) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const std::size_t byte = (address >> shift) & 0xFF;
+        *p++ = hex_pairs[2 * byte];
+        *p++ = hex_pairs[2 * byte + 1];
+    }
+    return p;
+}
+
+// "% 5lu": the number right-aligned in at least five columns.
+char* put_line_number(char* p, std::uint32_t line) {
     char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + line % 10);
-        line /= 10;
-    } while (line != 0);
-    for (int blank = count; blank < 5; ++blank) *p++ = ' ';
-    while (count > 0) *p++ = digits[--count];
+    char* first = digits + sizeof digits;
+    while (line >= 100) {
+        const std::size_t pair = line % 100;
+        line /= 100;
+        *--first = decimal_pairs[2 * pair + 1];
+        *--first = decimal_pairs[2 * pair];
+    }
+    if (line >= 10) {
+        *--first = decimal_pairs[2 * line + 1];
+        *--first = decimal_pairs[2 * line];
+    } else {
+        *--first = static_cast<char>('0' + line);
+    }
+    const std::size_t count = static_cast<std::size_t>(digits + sizeof digits - first);
+    for (std::size_t blank = count; blank < 5; ++blank) *p++ = ' ';
+    return std::copy(first, digits + sizeof digits, p);
+}
+
+// A line record: `lead`, the address as eight upper-case hexadecimal digits,
+// a blank, the line number right-aligned in at least five columns and the
+// line end. Line records come by the million: each is rendered into a small
+// buffer, a digit pair at a time, and written in one piece.
+void write_record(OutStream& out, std::string_view lead, std::uint32_t address, std::uint32_t line) {
+    char record[32];  // lead (at most 3) + 8 + 1 + at most 10 + 1
+    char* p = record;
+    for (char c : lead) *p++ = c;  // two or three characters: no call to copy them
+    p = put_address(p, address);
+    *p++ = ' ';
+    p = put_line_number(p, line);
     *p++ = '\n';
     out.write(std::string_view(record, static_cast<std::size_t>(p - record)));
 }
