@@ -155,6 +155,11 @@ struct RecordLines {
     }
 };
 
+// Spelled out for compilers without class template argument deduction for
+// aggregates.
+template <typename Finish>
+RecordLines(std::string&, Finish) -> RecordLines<Finish>;
+
 // Writes one struct record; `max_floc_rows` bounds the location-list rows
 // written.
 template <typename Put>
