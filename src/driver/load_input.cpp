@@ -4,22 +4,47 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace kestrix {
 
 namespace {
 
+// Bytes asked of the file per read: one request of several gigabytes is not
+// served whole by every C runtime.
+constexpr std::size_t read_chunk = std::size_t{1} << 24;
+
 // Room for at least `wanted` bytes, keeping the `used` bytes already read.
-void grow(InputBuffer& buffer, std::size_t& capacity, std::size_t used, std::size_t wanted) {
-    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+// False, with the buffer as it was, when the memory is not there.
+bool grow(InputBuffer& buffer, std::size_t& capacity, std::size_t used, std::size_t wanted) {
+    std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[wanted]);
+    if (!larger) return false;
     if (used != 0) std::memcpy(larger.get(), buffer.bytes.get(), used);
     buffer.bytes = std::move(larger);
     capacity = wanted;
+    return true;
 }
 
-bool read_whole_file(const std::string& name, InputBuffer& buffer) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return false;
+// Doubling past the largest size: nothing can be asked for, so it counts as
+// memory that is not there.
+std::size_t next_capacity(std::size_t capacity, std::size_t used) {
+    const std::size_t most = static_cast<std::size_t>(-1);
+    if (capacity > most / 2) return most;
+    return std::max(2 * capacity, used + read_chunk);
+}
+
+struct OpenedFile {
+    std::FILE* file = nullptr;
+    ~OpenedFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+enum class ReadOutcome { not_opened, read, out_of_memory };
+
+ReadOutcome read_whole_file(const std::string& name, InputBuffer& buffer) {
+    OpenedFile f{std::fopen(name.c_str(), "rb")};
+    if (!f.file) return ReadOutcome::not_opened;
     buffer = InputBuffer{};
     // The file is read to its end whatever its size; the size on disk only
     // sizes the buffer up front, so that a large module is neither copied
@@ -27,25 +52,36 @@ bool read_whole_file(const std::string& name, InputBuffer& buffer) {
     std::error_code size_error;
     const auto size_hint = std::filesystem::file_size(name, size_error);
     std::size_t capacity = 0;
-    if (!size_error) grow(buffer, capacity, 0, static_cast<std::size_t>(size_hint) + 1);
+    if (!size_error) {
+        if (size_hint >= static_cast<std::uintmax_t>(static_cast<std::size_t>(-1))) return ReadOutcome::out_of_memory;
+        if (!grow(buffer, capacity, 0, static_cast<std::size_t>(size_hint) + 1)) return ReadOutcome::out_of_memory;
+    }
     std::size_t used = 0;
     for (;;) {
-        if (used == capacity) grow(buffer, capacity, used, std::max(2 * capacity, used + (1 << 16)));
-        const std::size_t got = std::fread(buffer.bytes.get() + used, 1, capacity - used, f);
-        if (got == 0) break;
+        if (used == capacity) {
+            const std::size_t wanted = next_capacity(capacity, used);
+            if (wanted == used || !grow(buffer, capacity, used, wanted)) {
+                buffer = InputBuffer{};
+                return ReadOutcome::out_of_memory;
+            }
+        }
+        const std::size_t request = std::min(capacity - used, read_chunk);
+        const std::size_t got = std::fread(buffer.bytes.get() + used, 1, request, f.file);
         used += got;
+        if (got < request) break;
     }
     buffer.size = used;
-    std::fclose(f);
-    return true;
+    return ReadOutcome::read;
 }
 
 }  // namespace
 
-bool load_input(const FileNames& names, InputBuffer& buffer) {
-    bool opened = read_whole_file(names.input_name, buffer);
-    if (!opened && !names.had_extension) opened = read_whole_file(names.alternate_input_name, buffer);
-    return opened && buffer.size != 0;
+LoadOutcome load_input(const FileNames& names, InputBuffer& buffer) {
+    ReadOutcome outcome = read_whole_file(names.input_name, buffer);
+    if (outcome == ReadOutcome::not_opened && !names.had_extension)
+        outcome = read_whole_file(names.alternate_input_name, buffer);
+    if (outcome == ReadOutcome::out_of_memory) return LoadOutcome::out_of_memory;
+    return outcome == ReadOutcome::read && buffer.size != 0 ? LoadOutcome::loaded : LoadOutcome::missing;
 }
 
 }  // namespace kestrix

@@ -17,9 +17,14 @@ struct InputBuffer {
     std::size_t size = 0;
 };
 
+enum class LoadOutcome {
+    loaded,
+    missing,        // neither name opens, or the file is empty
+    out_of_memory,  // the file does not fit in the memory available
+};
+
 // Reads the input file (the alternate name is tried when the first cannot be
-// opened and the name had no extension). False when neither opens or the
-// file is empty.
-bool load_input(const FileNames& names, InputBuffer& buffer);
+// opened and the name had no extension).
+LoadOutcome load_input(const FileNames& names, InputBuffer& buffer);
 
 }  // namespace kestrix

@@ -30,22 +30,25 @@ void OutStream::format(const char* fmt, ...) {
 
 void OutStream::flush() {
     if (!file) return;
-    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), file);
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;
     text.clear();
-    std::fflush(file);
+    if (std::fflush(file) != 0) failed = true;
 }
 
-void OutStream::close() {
-    if (!file) return;
-    flush();
-    if (owns_file) std::fclose(file);
-    file = nullptr;
-    owns_file = false;
+bool OutStream::close() {
+    if (file) {
+        flush();
+        if (owns_file && std::fclose(file) != 0) failed = true;
+        file = nullptr;
+        owns_file = false;
+    }
+    return !failed;
 }
 
 bool open_text_file(OutStream& out, const std::string& name) {
     out.close();
     out.text.clear();
+    out.failed = false;
     std::FILE* f = std::fopen(name.c_str(), "w");
     if (!f) return false;
     out.file = f;

@@ -22,6 +22,10 @@ namespace kestrix {
 struct OutStream {
     std::FILE* file = nullptr;  // null: text is kept in `text`
     bool owns_file = false;     // close the file in close()
+    // Set for good when a write, flush or close of the file fell short (disk
+    // full, file-size limit, an I/O error): the file does not hold all that
+    // it was given.
+    bool failed = false;
     // Pending bytes, or everything when file is null. A writer of many short
     // lines may append to it in place and then call flush_when_full().
     std::string text;
@@ -50,13 +54,15 @@ struct OutStream {
         if (file && text.size() >= flush_threshold) flush();
     }
     void flush();
-    void close();
+    // Flushes and, when the stream owns its file, closes it. False when
+    // anything given to the stream did not reach the file whole.
+    bool close();
 
     static constexpr std::size_t flush_threshold = 1 << 16;
 };
 
-// Creates (or replaces) a file for writing in text mode. False when the file
-// cannot be created.
+// Creates (or replaces) a file for writing in text mode, with a fresh
+// failure mark. False when the file cannot be created.
 bool open_text_file(OutStream& out, const std::string& name);
 
 // Appends `value` as upper-case hexadecimal with at least `digits` digits.

@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "driver/command_line.h"
@@ -19,6 +20,30 @@ InputFormat recognise_format(ByteView input) {
     return InputFormat::sysrof;
 }
 
+namespace {
+
+bool convert(RunState& run, const FileNames& names, ByteView input) {
+    switch (recognise_format(input)) {
+        case InputFormat::elf: return convert_elf(run, names.line_file_name, names.symbol_file_name, input);
+        case InputFormat::ieee695: return convert_ieee695(run, names.line_file_name, names.symbol_file_name, input);
+        case InputFormat::sysrof: return convert_sysrof(run, names.line_file_name, names.symbol_file_name, input);
+    }
+    return false;
+}
+
+// The readers' tables grow with the input. A module too large for the
+// memory left beside it fails the conversion like unreadable content; the
+// files begun stay with what was written, closed on the way out.
+bool convert_within_memory(RunState& run, const FileNames& names, ByteView input) {
+    try {
+        return convert(run, names, input);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     console.write(messages::banner);
 
@@ -31,29 +56,22 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
 
     FileNames names = derive_file_names(line);
     InputBuffer buffer;
-    if (!load_input(names, buffer)) {
-        console.write(names.input_name);
-        console.write(messages::input_missing_suffix);
-        return exit_failure;
+    switch (load_input(names, buffer)) {
+        case LoadOutcome::loaded: break;
+        case LoadOutcome::missing:
+            console.write(names.input_name);
+            console.write(messages::input_missing_suffix);
+            return exit_failure;
+        case LoadOutcome::out_of_memory:
+            console.write(messages::unexpected_content);
+            return exit_failure;
     }
 
     RunState run;
     run.debug_level = line.debug_level;
     run.console = &console;
     ByteView input{buffer.bytes.get(), buffer.size};
-    bool converted = false;
-    switch (recognise_format(input)) {
-        case InputFormat::elf:
-            converted = convert_elf(run, names.line_file_name, names.symbol_file_name, input);
-            break;
-        case InputFormat::ieee695:
-            converted = convert_ieee695(run, names.line_file_name, names.symbol_file_name, input);
-            break;
-        case InputFormat::sysrof:
-            converted = convert_sysrof(run, names.line_file_name, names.symbol_file_name, input);
-            break;
-    }
-    if (!converted) {
+    if (!convert_within_memory(run, names, input)) {
         console.write(messages::unexpected_content);
         return exit_failure;
     }

@@ -10,7 +10,7 @@ namespace kestrix {
 // Both output files get the header line; then the passes run in their fixed
 // order. A pass that finds its section absent or stops early leaves its part
 // of the output empty and the later passes still run, so the conversion
-// succeeds whenever both files could be created.
+// succeeds whenever both files could be created and written whole.
 bool convert_elf(RunState& run, const std::string& line_file_name, const std::string& symbol_file_name,
                  ByteView input) {
     OutputFiles files;
@@ -26,8 +26,7 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     read_debug_info(elf);
     read_debug_line(elf);
 
-    close_output_files(files);
-    return true;
+    return close_output_files(files);
 }
 
 }  // namespace kestrix

@@ -7,9 +7,10 @@
 namespace kestrix {
 
 // Reads the module header, then the blocks of the debug part. Whatever the
-// input holds, the conversion succeeds once both files exist: a header that
-// is not recognised leaves them with their header lines, and the walk ends
-// quietly at the first unexpected code or at the end of the input.
+// input holds, the conversion succeeds once both files exist and are written
+// whole: a header that is not recognised leaves them with their header
+// lines, and the walk ends quietly at the first unexpected code or at the
+// end of the input.
 bool convert_ieee695(RunState& run, const std::string& line_file_name, const std::string& symbol_file_name,
                      ByteView input) {
     OutputFiles files;
@@ -20,8 +21,7 @@ bool convert_ieee695(RunState& run, const std::string& line_file_name, const std
         ByteCursor debug_part = cursor.at(state.header.part_offsets[4]);
         ieee695::walk_debug_part(state, debug_part);
     }
-    close_output_files(files);
-    return true;
+    return close_output_files(files);
 }
 
 }  // namespace kestrix

@@ -17,9 +17,10 @@ bool open_output_files(OutputFiles& files, const std::string& line_file_name, co
     return true;
 }
 
-void close_output_files(OutputFiles& files) {
-    files.line_file.close();
-    files.symbol_file.close();
+bool close_output_files(OutputFiles& files) {
+    const bool line_file_whole = files.line_file.close();
+    const bool symbol_file_whole = files.symbol_file.close();
+    return line_file_whole && symbol_file_whole;
 }
 
 namespace {

@@ -23,7 +23,9 @@ struct OutputFiles {
 // disk, closed.
 bool open_output_files(OutputFiles& files, const std::string& line_file_name, const std::string& symbol_file_name,
                        bool with_header);
-void close_output_files(OutputFiles& files);
+// Closes both files. False when either could not be written whole: the
+// conversion then fails like one whose file could not be created.
+bool close_output_files(OutputFiles& files);
 
 // SYSROF flavour: "****  %s\n" and "0x%08lX % 5lu\n".
 void write_sysrof_file_line(OutStream& out, std::string_view file_name);

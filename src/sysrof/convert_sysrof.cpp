@@ -63,9 +63,9 @@ bool convert_sysrof(RunState& run, const std::string& line_file_name, const std:
     state.run = &run;
     if (!open_output_files(state.files, line_file_name, symbol_file_name, false)) return false;
     ByteCursor cursor = cursor_over(input);
-    bool converted = walk_records(state, cursor);
-    close_output_files(state.files);
-    return converted;
+    const bool converted = walk_records(state, cursor);
+    const bool written = close_output_files(state.files);
+    return converted && written;
 }
 
 }  // namespace kestrix

@@ -114,11 +114,15 @@ std::string host_path(const std::string& dir, const std::string& name) {
     return dir + "/" + path;
 }
 
-ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args) {
+bool windows_program() { return env_set("KESTRIX_WINDOWS"); }
+
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& shell_setup) {
     expect_end_to_end_suite_name();
     std::string command = "cd ";
     command += shell_quote(dir);
     command += " && ";
+    command += shell_setup;
     command += program_command();
     for (const std::string& arg : args) {
         command += ' ';

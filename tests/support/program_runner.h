@@ -49,7 +49,13 @@ struct ProgramResult {
 };
 
 // Runs the program with `args` (not including the program path) in `dir`.
-ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args);
+// `shell_setup`, when given, is run by the same POSIX shell just before the
+// program (e.g. "ulimit -f 4; trap '' XFSZ; ").
+ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& shell_setup = {});
+
+// True when the program is the Windows build (KESTRIX_WINDOWS=1).
+bool windows_program();
 
 // `text` with the line ends the program writes on this platform ("\r\n"
 // when KESTRIX_CRLF=1).
