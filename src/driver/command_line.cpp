@@ -48,11 +48,25 @@ bool parse_command_line(CommandLine& line, const std::vector<std::string>& args,
     return true;
 }
 
+namespace {
+
+// Both on every build: Windows takes both, elsewhere "/" is the file
+// system's own and a backslash is kept a separator of the derived names.
+bool is_path_separator(char c) { return c == '\\' || c == '/'; }
+
+bool separator_at(std::string_view name, std::size_t i) { return i < name.size() && is_path_separator(name[i]); }
+
+}  // namespace
+
 std::size_t find_extension_dot(std::string_view name) {
     std::size_t i = 0;
     while (i < name.size()) {
         if (name[i] == '.') {
-            if (i + 2 < name.size() && name[i + 1] == '.' && name[i + 2] == '\\') {
+            if (separator_at(name, i + 1)) {  // a current-directory step
+                i += 2;
+                continue;
+            }
+            if (i + 1 < name.size() && name[i + 1] == '.' && separator_at(name, i + 2)) {  // a parent step
                 i += 3;
                 continue;
             }

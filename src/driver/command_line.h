@@ -27,8 +27,9 @@ struct CommandLine {
 bool parse_command_line(CommandLine& line, const std::vector<std::string>& args, OutStream& console);
 
 // Offset of the dot that begins the name's extension, or the name's length
-// when it has none. A dot that begins "..\" is a parent-directory step and
-// is passed over; only the backslash separates directories.
+// when it has none. The directory steps "..\" and ".\" (also with "/",
+// which separates directories wherever the backslash does) are passed over;
+// a dot in a directory name counts.
 std::size_t find_extension_dot(std::string_view name);
 
 struct FileNames {

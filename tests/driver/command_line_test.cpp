@@ -85,6 +85,9 @@ TEST(ExtensionDot, ParentStepsArePassedOver) {
     EXPECT_EQ(find_extension_dot("prog.abs"), 4u);
     EXPECT_EQ(find_extension_dot("..\\..\\a.b"), 7u);
     EXPECT_EQ(find_extension_dot("obj.old\\prog"), 3u);
+    EXPECT_EQ(find_extension_dot(".\\prog"), 6u);  // current-directory steps too
+    EXPECT_EQ(find_extension_dot("./../a.b"), 6u);  // and "/" as the separator
+    EXPECT_EQ(find_extension_dot("v1.2/prog"), 2u);
     EXPECT_EQ(find_extension_dot(".."), 0u);  // no backslash after: an ordinary dot
     EXPECT_EQ(find_extension_dot(""), 0u);
 }

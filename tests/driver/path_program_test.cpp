@@ -1,7 +1,7 @@
 // Input and output names with directories and wildcards, run as a user runs
 // the program.
-// Only "\" separates directories in the names the program derives; on
-// Windows the file system takes it as a separator too, elsewhere it is an
+// "\" and "/" separate directories in the names the program derives; on
+// Windows the file system takes "\" as a separator too, elsewhere it is an
 // ordinary character of a file name. host_path() gives the file the test
 // expects on this machine, so one table serves both.
 #include <gtest/gtest.h>
@@ -88,7 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"DotInDirectoryName", {"obj.old\\prog"}, "obj.old\\prog", "obj.LIN", "obj.SYM"},
         // An output base in another directory, its extension replaced.
         PathCase{"OutputInSubdirectory", {"..\\obj\\prog.abs", "-o", "out\\res.txt"}, "..\\obj\\prog.abs",
-                 "out\\res.LIN", "out\\res.SYM"}),
+                 "out\\res.LIN", "out\\res.SYM"},
+        // Current-directory steps are passed over like parent steps, and "/"
+        // separates directories wherever a backslash does.
+        PathCase{"CurrentDirectory", {".\\prog"}, ".\\prog.DBG", ".\\prog.LIN", ".\\prog.SYM"},
+        PathCase{"CurrentDirectorySlash", {"./prog"}, "./prog.DBG", "./prog.LIN", "./prog.SYM"},
+        PathCase{"ParentDirectorySlash", {"../obj/prog"}, "../obj/prog.DBG", "../obj/prog.LIN", "../obj/prog.SYM"},
+        PathCase{"OutputInParentSlash", {"prog.abs", "-o", "../out/p"}, "prog.abs", "../out/p.LIN", "../out/p.SYM"},
+        PathCase{"DotInDirectoryNameSlash", {"v1.2/prog.abs"}, "v1.2/prog.abs", "v1.LIN", "v1.SYM"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 TEST(MissingPathProgram, InputInAnotherDirectoryIsNamedWithItsPath) {
