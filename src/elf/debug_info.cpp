@@ -63,6 +63,10 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
             continue;
         }
         if (walk.run.tracing()) trace_entry(walk, entry_start, name_tag(decl->tag), code);
+        // Every entry of the pass counts its references afresh: unnamed
+        // entries (parameters of prototypes, say) leave the table as it is,
+        // and their counts must not use up those of the next named symbol.
+        ++walk.symbol_serial;
         process_entry(walk, cursor, decl->tag, *decl, 0);
         if (!walk.entry(0).name.empty()) flush_symbol(walk);
     }

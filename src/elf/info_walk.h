@@ -96,10 +96,11 @@ struct InfoWalk {
     // allocates a node for every reference followed.
     std::vector<std::uint64_t> follow_path;
     int follow_depth = 0;
-    // Per table entry; a new symbol or a new member in the entry starts its
-    // count afresh, so nothing needs clearing.
+    // Per table entry; a new symbol, a new entry of the main pass or a new
+    // member in the entry starts its count afresh, so nothing needs
+    // clearing.
     std::vector<EntryFollows> entry_follows = std::vector<EntryFollows>(struct_table_size);
-    std::uint64_t symbol_serial = 1;
+    std::uint64_t symbol_serial = 1;  // also moves on with every entry of the main pass
     // Scratch copy of a block attribute, padded with zeros; every byte past
     // the first block_view_used is zero.
     std::vector<std::uint8_t> block_view;

@@ -22,7 +22,12 @@ enum : std::uint32_t {
     A_VAR_BLOCK4,        // variable: name, location (block4)
     A_VAR_BLOCK,         // variable: name, location (block, LEB128 length)
     A_VAR_UNKNOWN,       // variable: name, then 50,000 attributes of an unknown form (declared by its test)
+    A_PROTOTYPE,         // subroutine type (children: parameters)
+    A_PARAM_UNNAMED,     // formal parameter: type
 };
+
+// DW_TAG_subroutine_type, which the converter does not act on itself.
+constexpr std::uint32_t tag_subroutine_type = 0x15;
 
 // The shared declarations and those above; then a unit a.c begins.
 DwarfBuilder module_with_extra_declarations() {
@@ -34,6 +39,8 @@ DwarfBuilder module_with_extra_declarations() {
     d.declare(A_VAR_BLOCK2, DW_TAG_variable, false, {{DW_AT_name, DW_FORM_string}, {DW_AT_location, DW_FORM_block2}});
     d.declare(A_VAR_BLOCK4, DW_TAG_variable, false, {{DW_AT_name, DW_FORM_string}, {DW_AT_location, DW_FORM_block4}});
     d.declare(A_VAR_BLOCK, DW_TAG_variable, false, {{DW_AT_name, DW_FORM_string}, {DW_AT_location, DW_FORM_block}});
+    d.declare(A_PROTOTYPE, tag_subroutine_type, true, {});
+    d.declare(A_PARAM_UNNAMED, DW_TAG_formal_parameter, false, {{DW_AT_type, DW_FORM_ref_addr}});
     declare_common(d);
     d.begin_unit();
     d.entry(A_UNIT).string("a.c").addr(0x1000).addr(0x2000);
@@ -65,6 +72,24 @@ TEST(ElfAdversarial, TypeNamedTwiceOnEveryLevelIsNotWalkedPerPath) {
         ASSERT_NE(find(c, name), nullptr) << name;
         expect_fields(*find(c, name), {{"typen", "int"}, {"kind", "SIMPLE "}, {"one_byte", "4"}, {"total_byte", "4"}});
     }
+}
+
+// 64 prototypes of four typed, unnamed parameters each: every parameter
+// follows its type, but none makes a symbol. The variable after them still
+// has the whole count of references for its own type.
+TEST(ElfAdversarial, UnnamedParametersLeaveTheNextSymbolItsFollows) {
+    DwarfBuilder d = module_with_extra_declarations();
+    const auto type_int = static_cast<std::uint32_t>(d.entry_offset());
+    d.entry(A_BASE).string("int").data1(4).data1(5);
+    for (int prototype = 0; prototype < 64; ++prototype) {
+        d.entry(A_PROTOTYPE);
+        for (int parameter = 0; parameter < 4; ++parameter) d.entry(A_PARAM_UNNAMED).ref(type_int);
+        d.null_entry();
+    }
+    d.entry(A_VAR).string("v").flag(1).ref(type_int).block1(op_addr(0x8000));
+    Converted c = convert_quickly(d);
+    ASSERT_NE(find(c, "v"), nullptr);
+    expect_fields(*find(c, "v"), {{"typen", "int"}, {"kind", "SIMPLE "}, {"one_byte", "4"}, {"total_byte", "4"}});
 }
 
 // struct a { int n; struct b *to_b; }, struct b { struct c *to_c; },
