@@ -37,20 +37,23 @@ void write_line_numbers(SysrofState& state) {
     ByteCursor payload = payload_cursor(state);
     const std::uint8_t width = state.address_width;
     std::uint32_t count = payload.be16();
-    // Entries are read while they fit in the record; an entry cut off before
-    // its item count writes nothing, and a cut-off item list ends the record.
+    // Entries are read while they fit in the record. An entry cut off after
+    // its offset still gives its line record: the field not used and the
+    // item count after it change nothing in it. An entry cut off earlier
+    // writes nothing, and a cut-off entry or item list ends the record.
     for (std::uint32_t i = 0; i < count && !payload.failed; ++i) {
         std::uint16_t kind = payload.be16();
         std::uint16_t line = payload.be16();
         std::uint16_t section = payload.be16();
         std::uint32_t offset = read_address_field(payload, width);
-        read_address_field(payload, width);  // not used
-        std::uint16_t items = payload.be16();
         if (payload.failed) return;
         if (kind == 0) {
             state.run->count_line();
             write_sysrof_line_record(state.files.line_file, section_base(state, section) + offset, line);
         }
+        read_address_field(payload, width);  // not used
+        std::uint16_t items = payload.be16();
+        if (payload.failed) return;
         payload.skip(std::size_t{4} * items);
     }
 }

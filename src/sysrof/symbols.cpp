@@ -11,6 +11,10 @@ namespace {
 constexpr std::uint8_t external_class = 2;
 constexpr std::uint8_t scoped_class = 4;
 
+// Codes 3 and 4 take their tag from the size; every other code's tag is
+// the same whatever the size.
+bool tag_needs_size(std::uint8_t code) { return code == 3 || code == 4; }
+
 std::string_view type_tag(std::uint8_t code, std::uint32_t size) {
     if (code == 2) return "(BYTE)";
     if (code == 3) {
@@ -84,10 +88,12 @@ bool write_symbol_type(SysrofState& state) {
     state.pending_symbol_kind.reset();
     ByteCursor payload = payload_cursor(state);
     std::uint8_t code = payload.u8();
-    std::uint32_t size = read_address_field(payload, state.address_width);
-    // A type record too short for its code and size gives the symbol no
-    // line.
+    // A type record without its code gives the symbol no line; one cut off
+    // before its size still gives it a line when the code alone fixes the
+    // tag.
     if (payload.failed) return false;
+    std::uint32_t size = read_address_field(payload, state.address_width);
+    if (payload.failed && tag_needs_size(code)) return false;
     write_symbol_line_start(state.files.symbol_file, state.symbol_address, state.symbol_name, type_tag(code, size));
     state.files.symbol_file.put(' ');
     return true;

@@ -53,5 +53,20 @@ TEST(SysrofLineNumbers, EntryCountLargerThanTheRecordStopsAtItsEnd) {
     EXPECT_EQ(c.lines, 1u);
 }
 
+// An entry cut off after its offset has all that its line record needs:
+// only the field not used and the item count are missing.
+TEST(SysrofLineNumbers, EntryWithoutItsTrailingFieldsIsStillWritten) {
+    SysrofWriter m;
+    m.header().sections({{1, 0x100}});
+    std::string entry = be16(0) + be16(3) + be16(1) + m.address(0x10) + m.address(0) + be16(0);
+    std::string cut = be16(0) + be16(4) + be16(1) + m.address(0x14);
+    m.record(0x38, be16(2) + entry + cut + m.address(0));  // the item count missing
+    m.record(0x38, be16(2) + entry + cut);                 // the field not used too
+    Conversion c = convert_bytes(convert_sysrof, m.bytes);
+    EXPECT_TRUE(c.ok);
+    EXPECT_EQ(c.line_file, "0x00000110     3\n0x00000114     4\n0x00000110     3\n0x00000114     4\n");
+    EXPECT_EQ(c.lines, 4u);
+}
+
 }  // namespace
 }  // namespace kestrix::testing

@@ -181,5 +181,31 @@ TEST(SysrofSymbols, CutOffSymbolRecordWritesNothing) {
     EXPECT_EQ(c.symbols, 0u);
 }
 
+// A type record that holds only its code: the codes whose tag needs no size
+// still give the symbol its line; codes 3 and 4, whose tag is the size's,
+// and an empty record give none.
+TEST(SysrofSymbols, CutOffTypeRecordWritesWhatItsCodeGives) {
+    struct Case {
+        std::string payload;
+        const char* line;
+    } cases[] = {
+        {"\x02", "(BYTE)"},
+        {"\x09", "(VOID)"},
+        {std::string("\x00", 1), "(VOID)"},
+        {"\x02\x00\x00", "(BYTE)"},  // the size cut short
+        {"\x03", nullptr},
+        {"\x04\x00", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& t : cases) {
+        SysrofWriter m = module_start();
+        m.symbol(0, "v", 0, 2, 1, 0x20, "_v").record(0x44, t.payload);
+        Conversion c = convert(m);
+        EXPECT_TRUE(c.ok);
+        EXPECT_EQ(c.symbol_file, t.line ? line_start(0x1020, "_v", t.line) + " \n" : "") << t.payload.size();
+        EXPECT_EQ(c.symbols, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace kestrix::testing
