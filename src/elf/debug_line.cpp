@@ -28,10 +28,14 @@ bool read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCu
         trace_fields(*elf.run, &elf.files->line_file, "/length", shown, 1, 4);
         return false;
     }
+    // The header and its file table are read by their layout and bounded by
+    // the section: a table that runs past the unit's stated length costs
+    // nothing but its own bytes. The program stays bounded by the unit.
+    const ByteCursor header_bytes = section;
     ByteCursor unit_bytes = section.sub(static_cast<std::size_t>(unit_size));
     const std::size_t unit_end = unit_bytes.end;
 
-    if (!read_line_header(elf, unit_bytes, unit.header, unit.files)) return false;
+    if (!read_line_header(elf, header_bytes, unit.header, unit.files)) return false;
     unit.current_file = 0;
 
     const std::uint64_t program_start = std::uint64_t{unit_start} + prologue_end + unit.header.prologue_length;

@@ -57,13 +57,14 @@ struct file_entry_fields {
 // entry runs past the cursor's end.
 bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fields& fields, bool leb128_fields);
 
-// Traces and reads the header of the unit that `unit` covers (from its
-// unit_length field to its end): the fixed fields, the first include
-// directory, and the file table into `files`. Units with an opcode_base of 10
+// Traces and reads the header of the unit that begins at `unit` (its
+// unit_length field; the cursor ends with the section, not the unit): the
+// fixed fields, the first include directory, and the file table into
+// `files`. Units with an opcode_base of 10
 // have nine standard_opcode_lengths and single-byte file entry numbers; other
 // units are read at the standard DWARF layout, with opcode_base - 1 lengths
 // and LEB128 file entry numbers. False when a field, name or table runs past
-// the unit: the pass stops there.
+// the cursor's end: the pass stops there.
 bool read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
 
 }  // namespace kestrix

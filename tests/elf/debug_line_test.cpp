@@ -337,6 +337,36 @@ TEST(ReadDebugLine, BadUnitsStopThePass) {
     }
 }
 
+// A unit whose stated length ends inside its file table: the header and
+// the table are read by their layout, on into the bytes that follow, which
+// here are the next unit's start (its length 0x000000LL and the 0 byte of
+// its version are the file entry's 0, 0, LL and the table's end). The empty
+// program writes the first file's line; the next unit is read at the stated
+// end, and its lines are written.
+TEST(ReadDebugLine, AFileTableRunningPastTheUnitLengthKeepsTheLaterUnits) {
+    LineUnitBuilder next;
+    next.file("b.c").set_address(0x200).copy().end_sequence();
+    const std::vector<std::uint8_t> next_bytes = next.build();
+    ASSERT_LT(next_bytes.size(), 256u);
+    ASSERT_EQ(next_bytes[4], 0);  // version 2, high byte first
+
+    LineUnitBuilder cut;
+    cut.file("a.c", 0, 0, next_bytes[3]);  // the entry ends 0, 0, 0, LL; the table's end is 0
+    std::vector<std::uint8_t> section = cut.build();
+    section.resize(section.size() - 5);  // up to the characters of "a.c"
+    cut.total_length = static_cast<std::uint32_t>(section.size() - 4);
+    cut.prologue_length = static_cast<std::uint32_t>(section.size() - 10);  // an empty program
+    section = cut.build();
+    section.resize(section.size() - 5);
+    section.insert(section.end(), next_bytes.begin(), next_bytes.end());
+
+    bool completed = false;
+    auto r = run_lines(section, false, -1, &completed);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(r->line_text(), "+****  a.c\n+****  b.c\n+0x00000200     1\n");
+    EXPECT_EQ(r->run.line_count, 1u);
+}
+
 TEST(ReadDebugLine, AUnitRunningPastTheSectionShowsItsLengthOnly) {
     LineUnitBuilder u;
     u.file("a.c").copy().end_sequence();
