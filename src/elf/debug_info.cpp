@@ -100,6 +100,7 @@ void clear_struct_table(InfoWalk& walk, int mode) {
     if (mode == -1) walk.scope = ScopeValues{};
     clear_struct_entries(walk.table);
     ++walk.symbol_serial;
+    walk.cuts_reported = 0;
     walk.highest_entry = 0;
     // A fresh set rather than clear(), which would also sweep every bucket
     // that an earlier, larger symbol left behind.

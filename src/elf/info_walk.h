@@ -19,7 +19,8 @@ namespace kestrix {
 // Nested references followed at once, at most. Real type chains stay far
 // below this; it keeps a chain of references that never loops, but is
 // absurdly long, from exhausting the stack (a level takes about a kilobyte
-// at most, and a Windows program has one megabyte).
+// at most, and a Windows program has one megabyte). Both limits, when they
+// cut a symbol, say so on the console (report_symbol_cut).
 constexpr int max_follow_depth = 256;
 
 // References followed while one entry of the table is being written, at
@@ -101,6 +102,9 @@ struct InfoWalk {
     // clearing.
     std::vector<EntryFollows> entry_follows = std::vector<EntryFollows>(struct_table_size);
     std::uint64_t symbol_serial = 1;  // also moves on with every entry of the main pass
+    // The follow limits that cut the current symbol and are shown already
+    // (SymbolCut bits; cleared with the table).
+    std::uint8_t cuts_reported = 0;
     // Scratch copy of a block attribute, padded with zeros; every byte past
     // the first block_view_used is zero.
     std::vector<std::uint8_t> block_view;

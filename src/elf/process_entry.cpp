@@ -103,6 +103,11 @@ bool count_follow(InfoWalk& walk) {
     return true;
 }
 
+// An entry without a name writes no symbol, so nothing of it is cut.
+void report_follow_cut(InfoWalk& walk, SymbolCut cut) {
+    if (!walk.entry(0).name.empty()) report_symbol_cut(walk.run, walk.cuts_reported, cut, walk.entry(0).name);
+}
+
 }  // namespace
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
@@ -159,14 +164,20 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     // References leave the section: not followed.
     if (offset >= walk.section_end - walk.section_start) return;
     // A chain nested this deep is not followed further.
-    if (walk.follow_depth >= max_follow_depth) return;
+    if (walk.follow_depth >= max_follow_depth) {
+        report_follow_cut(walk, SymbolCut::nested_follows);
+        return;
+    }
     // Reaching an entry that is being processed further up this chain,
     // with the same current entry (no member was added in between), would
     // repeat the chain for ever: the reference is not followed again.
     const std::size_t target = walk.section_start + offset;
     const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.last_entry);
     if (std::find(walk.follow_path.rbegin(), walk.follow_path.rend(), key) != walk.follow_path.rend()) return;
-    if (!count_follow(walk)) return;
+    if (!count_follow(walk)) {
+        report_follow_cut(walk, SymbolCut::entry_follows);
+        return;
+    }
     walk.follow_path.push_back(key);
     ++walk.follow_depth;
     ByteCursor cursor = info_cursor(walk, target);

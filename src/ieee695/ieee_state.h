@@ -76,10 +76,16 @@ struct IeeeState {
     // Function blocks already scanned, by the position after their block code.
     std::unordered_map<std::size_t, BlockScan> scanned_blocks;
     int block_depth = 0;
+    // Bounds that cut the current symbol and are shown already
+    // (SymbolCut bits; restarted with the symbol table).
+    std::uint8_t cuts_reported = 0;
+    bool deep_block_reported = false;
 };
 
 // Blocks nested deeper than this end the walk as if the input ended there;
-// it keeps the recursion over nested blocks bounded.
+// it keeps the recursion over nested blocks bounded. The console says so
+// once: "Block at 0x<position> nested more than 256 deep: rest of the debug
+// part skipped".
 constexpr int max_block_depth = 256;
 
 // One level of block nesting for as long as it lives. Past the cap it

@@ -36,6 +36,7 @@ std::int32_t total_size(const struct_symbol_entry& entry) {
 void restart_symbol_table(IeeeState& state) {
     state.symbols.resize(1);
     clear_entry(state.symbols[0]);
+    state.cuts_reported = 0;
 }
 
 std::string register_name(std::uint32_t regcode) {

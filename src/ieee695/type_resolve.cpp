@@ -53,14 +53,25 @@ void place_bit_field(struct_symbol_entry& entry) {
     entry.location = static_cast<std::uint32_t>(bit_offset / 8 - bit_off / 8);
 }
 
+void report_cut(IeeeState& state, SymbolCut cut) {
+    report_symbol_cut(state.run, state.cuts_reported, cut, state.symbols[0].name);
+}
+
 void append_members(IeeeState& state, std::size_t owner, std::size_t type_pos) {
     ResolveMarks& marks = state.marks;
-    if (marks.expanding[type_pos] || marks.struct_depth >= max_struct_depth) return;
+    const std::vector<type_member>& members = state.types.entries[type_pos].members;
+    if (marks.expanding[type_pos]) return;
+    if (marks.struct_depth >= max_struct_depth) {
+        if (!members.empty()) report_cut(state, SymbolCut::struct_depth);
+        return;
+    }
     marks.expanding[type_pos] = 1;
     ++marks.struct_depth;
-    const std::vector<type_member>& members = state.types.entries[type_pos].members;
     for (const type_member& member : members) {
-        if (state.symbols.size() >= max_symbol_entries) break;
+        if (state.symbols.size() >= max_symbol_entries) {
+            report_cut(state, SymbolCut::entries);
+            break;
+        }
         const std::size_t index = state.symbols.size();
         const std::int32_t nest = state.symbols[owner].nest + 1;
         struct_symbol_entry& added = state.symbols.emplace_back();
@@ -153,9 +164,13 @@ void resolve_type_chain(IeeeState& state, std::size_t entry, std::size_t type_po
         marks.chain[current] = serial;
         apply_type(state, entry, current);
         const std::uint32_t base = state.types.entries[current].base_type;
-        if (base < first_defined_type || applied.size() >= max_chain_length) break;
+        if (base < first_defined_type) break;
         const auto next = find_ieee_type(state.types, base);
         if (!next || marks.chain[*next] == serial) break;
+        if (applied.size() >= max_chain_length) {
+            report_cut(state, SymbolCut::type_chain);
+            break;
+        }
         current = *next;
     }
     name_basic_type(state.symbols[entry], state.types.entries[current].base_type);

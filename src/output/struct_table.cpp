@@ -9,6 +9,27 @@ namespace {
 constexpr char overflow_message[] = "Struct Symbol Table heep over flow !!\n";
 }
 
+void report_symbol_cut(RunState& run, std::uint8_t& reported, SymbolCut cut, std::string_view name) {
+    const auto bit = static_cast<std::uint8_t>(cut);
+    if (reported & bit) return;
+    reported |= bit;
+    if (!run.console) return;
+    std::string_view what;
+    switch (cut) {
+        case SymbolCut::entries: what = "more than 65536 entries"; break;
+        case SymbolCut::struct_depth: what = "structures nested more than 256 deep"; break;
+        case SymbolCut::type_chain: what = "a type chain of more than 1024 types"; break;
+        case SymbolCut::nested_follows: what = "more than 256 nested type references"; break;
+        case SymbolCut::entry_follows: what = "more than 256 type references for one entry"; break;
+    }
+    std::string line = "Symbol ";
+    line += name;
+    line += " cut: ";
+    line += what;
+    line += '\n';
+    run.console->write(line);
+}
+
 void set_entry_text(std::string& field, std::string_view text) { field.assign(text.substr(0, entry_text_limit)); }
 
 // Field by field rather than from a fresh entry: the texts keep their

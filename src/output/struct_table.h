@@ -121,4 +121,25 @@ void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& ent
 // Replaces a long type name by its short form ("unsigned char" -> "Uchar").
 void normalise_type_name(std::string& typen);
 
+// Bounds that keep hostile input finite but may cut a symbol that a
+// well-formed module could still describe. When one cuts a symbol, the
+// console says so once per symbol and bound, as "Symbol <name> cut: <what>":
+//   entries      "more than 65536 entries"
+//   struct_depth "structures nested more than 256 deep"
+//   type_chain   "a type chain of more than 1024 types"
+//   nested_follows "more than 256 nested type references"
+//   entry_follows  "more than 256 type references for one entry"
+// What was built up to the bound is kept and written.
+enum class SymbolCut : std::uint8_t {
+    entries = 1,
+    struct_depth = 2,
+    type_chain = 4,
+    nested_follows = 8,
+    entry_follows = 16,
+};
+
+// Prints the line for `cut` unless `reported` (cleared per symbol by its
+// reader) already holds it.
+void report_symbol_cut(RunState& run, std::uint8_t& reported, SymbolCut cut, std::string_view name);
+
 }  // namespace kestrix

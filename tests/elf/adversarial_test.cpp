@@ -72,6 +72,9 @@ TEST(ElfAdversarial, TypeNamedTwiceOnEveryLevelIsNotWalkedPerPath) {
         ASSERT_NE(find(c, name), nullptr) << name;
         expect_fields(*find(c, name), {{"typen", "int"}, {"kind", "SIMPLE "}, {"one_byte", "4"}, {"total_byte", "4"}});
     }
+    // Each symbol's walk is cut by the count of references, once.
+    EXPECT_EQ(c.run->console.text, "Symbol v cut: more than 256 type references for one entry\n"
+                                   "Symbol w cut: more than 256 type references for one entry\n");
 }
 
 // 64 prototypes of four typed, unnamed parameters each: every parameter
@@ -90,6 +93,7 @@ TEST(ElfAdversarial, UnnamedParametersLeaveTheNextSymbolItsFollows) {
     Converted c = convert_quickly(d);
     ASSERT_NE(find(c, "v"), nullptr);
     expect_fields(*find(c, "v"), {{"typen", "int"}, {"kind", "SIMPLE "}, {"one_byte", "4"}, {"total_byte", "4"}});
+    EXPECT_EQ(c.run->console.text, "");
 }
 
 // struct a { int n; struct b *to_b; }, struct b { struct c *to_c; },
@@ -186,6 +190,8 @@ TEST(ElfAdversarial, TenThousandNestedStructureMembers) {
     // not followed.
     expect_fields(c.records[256], {{"index", "255"}, {"name", "m255"}, {"nest", "256"}, {"kind", "STRUCT "}});
     EXPECT_EQ(count_of(c.run->console.text, "heep over flow"), 1u);
+    EXPECT_EQ(count_of(c.run->console.text, "Symbol v cut: more than 256 nested type references\n"), 1u);
+    EXPECT_EQ(count_of(c.run->console.text, " cut: "), 1u);
     expect_fields(c.records[257], {{"name", "after"}, {"typen", "char"}});
 }
 

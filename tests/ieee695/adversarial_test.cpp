@@ -66,6 +66,9 @@ TEST(IeeeAdversarial, VeryLongTypeChainIsCut) {
     ASSERT_EQ(r.size(), 51u);
     expect_fields(r[0], {{"name", "deep"}, {"typen", "void"}, {"kind", "SIMPLE "}});
     expect_fields(r[50], {{"name", "shallow"}, {"typen", "int"}, {"one_byte", "2"}});
+    std::string cut_lines;  // once for each of the 50 symbols; "shallow" reaches its base type
+    for (int i = 0; i < 50; ++i) cut_lines += "Symbol deep cut: a type chain of more than 1024 types\n";
+    EXPECT_EQ(out.console, cut_lines);
 }
 
 // Block sizes are traced only: sizes of 2^32 - 1 change nothing but the

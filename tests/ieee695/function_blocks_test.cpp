@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -203,6 +204,10 @@ TEST(IeeeFunctionBlock, NestingPastTheCapEndsTheWalk) {
     auto r = parse_struct_records(out.symbols);
     ASSERT_EQ(r.size(), 1u);
     expect_fields(r[0], {{"name", "g"}});
+    // One line, at the block that would be the 257th level.
+    EXPECT_TRUE(out.console.starts_with("Block at 0x")) << out.console;
+    EXPECT_TRUE(out.console.ends_with(" nested more than 256 deep: rest of the debug part skipped\n")) << out.console;
+    EXPECT_EQ(std::count(out.console.begin(), out.console.end(), '\n'), 1);
 }
 
 }  // namespace

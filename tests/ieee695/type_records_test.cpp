@@ -299,6 +299,7 @@ TEST(IeeeTypes, DeepStructureNestingIsBounded) {
     ASSERT_FALSE(r.empty());
     EXPECT_LE(r.size(), 300u);
     expect_fields(r.back(), {{"kind", "STRUCT "}});
+    EXPECT_EQ(out.console, "Symbol v cut: structures nested more than 256 deep\n");
 }
 
 TEST(IeeeTypes, DoublingStructuresAreCutAtTheEntryLimit) {
@@ -309,6 +310,7 @@ TEST(IeeeTypes, DoublingStructuresAreCutAtTheEntryLimit) {
         },
         0x101));
     EXPECT_EQ(out.symbol_count, 65536u);
+    EXPECT_EQ(out.console, "Symbol v cut: more than 65536 entries\n");  // once, though many members are left out
 }
 
 }  // namespace
