@@ -2,7 +2,7 @@
 //
 //   realcc_check --manifest modules.tsv (--module NAME | --report)
 //                --dwarfdump PATH --readelf PATH
-//                (--kestrix PATH [--plain] | --tools-only) [--forms]
+//                (--kestrix PATH [--plain] | --tools-only) [--forms] [--expect]
 //
 // For each module: every global and file-static variable has a record whose
 // name and location equal nm's symbol and address, whose size equals the
@@ -18,7 +18,7 @@
 // --tools-only checks the module itself instead: nm and DWARF agree, every
 // kind of symbol and line is there, and the units have the requested DWARF
 // version. --plain runs kestrix without -g. --forms lists the attribute
-// forms the compiler used.
+// forms the compiler used, --expect what the checker expects.
 #include "expectations.h"
 #include "tool_output.h"
 #include "support/struct_records.h"
@@ -71,6 +71,7 @@ struct Options {
     bool tools_only = false;
     bool plain = false;
     bool forms = false;
+    bool expect = false;
 };
 
 struct Tally {
@@ -345,6 +346,26 @@ void print_forms(const DwarfDump& dump) {
     for (const auto& [pair, count] : forms) std::cout << "    " << pair << " x" << count << "\n";
 }
 
+void print_expectations(const Expectations& e) {
+    for (const auto& v : e.variables) {
+        std::cout << "    variable " << v.name << " " << hex(v.address) << " size " << v.type.size << " typen " << v.type.typen
+                  << "\n";
+        for (const auto& m : v.members) {
+            std::cout << "      member " << m.name << " " << hex(m.offset);
+            if (m.bit_field)
+                std::cout << " bit_off " << m.bit_off << " bit_size " << m.bit_size << "\n";
+            else
+                std::cout << " size " << m.type.size << "\n";
+        }
+    }
+    for (const auto& f : e.functions) std::cout << "    function " << f.name << " " << hex(f.entry) << "\n";
+    for (const auto& l : e.lines) {
+        std::cout << "    line " << l.file << ":" << l.line;
+        for (auto a : l.addresses) std::cout << " " << hex(a);
+        std::cout << "\n";
+    }
+}
+
 Outcome check_module(const ModuleEntry& module, const Options& options) {
     Outcome outcome;
     bool big_endian = true;
@@ -367,6 +388,7 @@ Outcome check_module(const ModuleEntry& module, const Options& options) {
     outcome.unit_versions = e.unit_versions;
     outcome.line_versions = parse_line_versions(*raw_text);
     if (options.forms) print_forms(dump);
+    if (options.expect) print_expectations(e);
 
     if (options.tools_only) {
         for (const auto& d : e.tool_disagreements) outcome.disagreements.push_back("tools: " + d);
@@ -428,7 +450,7 @@ std::string report_line(const ModuleEntry& module, const Outcome& outcome) {
 
 int usage() {
     std::cerr << "usage: realcc_check --manifest FILE (--module NAME | --report) --dwarfdump PATH --readelf PATH\n"
-                 "                    (--kestrix PATH [--plain] | --tools-only) [--forms]\n";
+                 "                    (--kestrix PATH [--plain] | --tools-only) [--forms] [--expect]\n";
     return 2;
 }
 
@@ -453,6 +475,7 @@ int run(int argc, char** argv) {
         else if (arg == "--tools-only") options.tools_only = true;
         else if (arg == "--plain") options.plain = true;
         else if (arg == "--forms") options.forms = true;
+        else if (arg == "--expect") options.expect = true;
         else ok = false;
         if (!ok) return usage();
     }
