@@ -32,6 +32,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -422,9 +423,14 @@ Outcome check_module(const ModuleEntry& module, const Options& options) {
     const int status = std::system(command.c_str());
     const auto symbols_text = read_whole(dir + "/out.SYM");
     const auto lines_text = read_whole(dir + "/out.LIN");
+    const auto console = read_whole(dir + "/console.txt");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
-    if (status != 0) outcome.disagreements.push_back("kestrix exit status " + std::to_string(status));
+    // A crash or a sanitizer's report shows in the status and on the console.
+    if (status != 0) {
+        outcome.disagreements.push_back("kestrix exit status " + std::to_string(WEXITSTATUS(status)) +
+                                        ", console:\n" + console.value_or("").substr(0, 2000));
+    }
     if (!symbols_text || !lines_text) {
         outcome.failure = "kestrix wrote no symbol file or line file";
         return outcome;
