@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [--windows] [extra package...]
+# Usage: scripts/install-deps.sh [--windows] [--cross] [extra package...]
 #   --windows  also the Windows cross compiler (mingw-w64, win32 thread model)
 #              and wine, which runs the Windows program's tests
+#   --cross    also the cross compilers and tools that build and read the
+#              real-compiler modules of tests/realcc: GCC for ARM Cortex-M,
+#              SH-4, PowerPC and MIPS with their binutils, ld.lld for Clang's
+#              output, and llvm-dwarfdump
 set -euo pipefail
 wanted=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev)
 windows=()
+cross=()
 for arg in "$@"; do
   case "$arg" in
     --windows) windows=(g++-mingw-w64-x86-64-win32 wine wine64) ;;
+    --cross) cross=(gcc-arm-none-eabi binutils-arm-none-eabi gcc-sh4-linux-gnu gcc-powerpc-linux-gnu
+                    gcc-mips-linux-gnu lld llvm) ;;
     *) wanted+=("$arg") ;;
   esac
 done
@@ -21,9 +28,10 @@ missing_of() {
 }
 mapfile -t missing < <(missing_of "${wanted[@]}")
 mapfile -t missing_windows < <(missing_of "${windows[@]}")
+mapfile -t missing_cross < <(missing_of "${cross[@]}")
 
-if [ ${#missing[@]} -gt 0 ] || [ ${#missing_windows[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]} ${missing_windows[*]}"
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_windows[@]} -gt 0 ] || [ ${#missing_cross[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]} ${missing_windows[*]} ${missing_cross[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
@@ -34,5 +42,10 @@ if [ ${#missing[@]} -gt 0 ] || [ ${#missing_windows[@]} -gt 0 ]; then
   # program; without them the install is a fraction of the size.
   if [ ${#missing_windows[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing_windows[@]}"
+  fi
+  # The cross compilers recommend their libc development packages, which
+  # freestanding modules do not use.
+  if [ ${#missing_cross[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing_cross[@]}"
   fi
 fi

@@ -1,0 +1,74 @@
+// What a symbol file and a line file must hold for one module, derived from
+// the tools' view of it (tool_output.h) alone: the converter's output is not
+// consulted here.
+#pragma once
+
+#include "tool_output.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace realcc {
+
+// Size and type name of an object as the struct records carry them.
+struct TypeFacts {
+    std::uint64_t size = 0;  // bytes of the whole object
+    std::string typen;       // the base type's name as written, "void" for none
+    bool ok = true;          // false: the chain could not be followed
+};
+
+struct ExpectedMember {
+    std::uint64_t die = 0;
+    std::string name;
+    std::uint64_t offset = 0;  // byte offset of the member (of its storage unit for a bit field)
+    bool bit_field = false;
+    std::uint64_t bit_off = 0;  // from the most significant bit of the storage unit
+    std::uint64_t bit_size = 0;
+    TypeFacts type;             // size of a member that is no bit field
+};
+
+struct ExpectedVariable {
+    std::uint64_t die = 0;
+    std::string name;
+    std::uint64_t address = 0;
+    bool external = false;
+    TypeFacts type;
+    std::vector<ExpectedMember> members;
+};
+
+struct ExpectedFunction {
+    std::uint64_t die = 0;
+    std::string name;
+    std::uint64_t entry = 0;
+};
+
+// A (file, line) of the decoded table with every address it has.
+struct ExpectedLine {
+    std::string file;
+    std::uint64_t line = 0;
+    std::set<std::uint64_t> addresses;
+};
+
+struct Expectations {
+    std::vector<ExpectedVariable> variables;
+    std::vector<ExpectedFunction> functions;
+    std::vector<ExpectedLine> lines;
+    std::vector<std::string> tool_disagreements;  // where nm and DWARF differ
+    std::vector<int> unit_versions;
+    std::vector<int> line_versions;
+    bool arm_thumb = false;
+};
+
+// The highest line number the line file holds.
+inline constexpr std::uint64_t line_limit = 10000;
+
+Expectations derive_expectations(const DwarfDump& dump, const NmSymbols& nm, const std::vector<DecodedRow>& rows,
+                                 int elf_machine, bool big_endian);
+
+// The type name as the symbol file writes it: floating-point names by size,
+// then the short forms of the unsigned and signed integer names.
+std::string written_type_name(const std::string& base_name, std::uint64_t byte_size);
+
+}  // namespace realcc

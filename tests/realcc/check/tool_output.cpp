@@ -1,0 +1,251 @@
+#include "tool_output.h"
+
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace realcc {
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> result;
+    std::string word;
+    while (in >> word) result.push_back(word);
+    return result;
+}
+
+std::optional<std::uint64_t> parse_unsigned(const std::string& word) {
+    if (word.empty()) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const std::uint64_t value = std::stoull(word, &used, 0);
+        if (used == 0) return std::nullopt;
+        return value;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string trim_left(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+}  // namespace
+
+std::string shell_quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::optional<std::string> run_command(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string output;
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    const int status = pclose(pipe);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return output;
+}
+
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+NmSymbols parse_nm(const std::string& text) {
+    // "00010000 T name"; undefined symbols have no address and are left out.
+    NmSymbols symbols;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto w = words(line);
+        if (w.size() != 3) continue;
+        const auto address = parse_unsigned("0x" + w[0]);
+        if (address) symbols.emplace(w[2], *address);
+    }
+    return symbols;
+}
+
+const DumpAttribute* Die::attribute(const std::string& name) const {
+    auto it = attributes.find(name);
+    return it == attributes.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> Die::text(const std::string& name) const {
+    const DumpAttribute* a = attribute(name);
+    if (!a) return std::nullopt;
+    const std::size_t open = a->value.find('"');
+    const std::size_t close = a->value.rfind('"');
+    if (open == std::string::npos || close <= open) return std::nullopt;
+    return a->value.substr(open + 1, close - open - 1);
+}
+
+std::optional<std::uint64_t> Die::number(const std::string& name) const {
+    const DumpAttribute* a = attribute(name);
+    if (!a) return std::nullopt;
+    const auto w = words(a->value);
+    if (w.empty()) return std::nullopt;
+    // "(0x04)", "(DW_OP_plus_uconst 0x4)", "(true)": the first number.
+    for (const auto& word : w) {
+        if (auto value = parse_unsigned(word)) return value;
+        if (word == "true") return 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> Die::reference(const std::string& name) const {
+    const DumpAttribute* a = attribute(name);
+    if (!a) return std::nullopt;
+    const auto w = words(a->value);
+    if (w.empty()) return std::nullopt;
+    return parse_unsigned(w[0]);
+}
+
+const Die* DwarfDump::at(std::uint64_t offset) const {
+    auto it = by_offset.find(offset);
+    return it == by_offset.end() ? nullptr : &dies[it->second];
+}
+
+std::vector<const Die*> DwarfDump::children(std::size_t index) const {
+    std::vector<const Die*> result;
+    const int depth = dies[index].depth;
+    for (std::size_t i = index + 1; i < dies.size() && dies[i].depth > depth; ++i) {
+        if (dies[i].depth == depth + 1 && dies[i].tag != "NULL") result.push_back(&dies[i]);
+    }
+    return result;
+}
+
+DwarfDump parse_dwarfdump(const std::string& text) {
+    // 0x00000000: Compile Unit: length = ..., version = 0x0002, ... addr_size = 0x04 (...)
+    // 0x0000000b: DW_TAG_compile_unit            (the tag's column gives the depth)
+    //               DW_AT_name [DW_FORM_strp]\t("a.c")
+    //               DW_AT_location [DW_FORM_sec_offset]\t(0x00000000:
+    //                  [0x..., 0x...): DW_OP_reg4 R4)   (continuation)
+    DwarfDump dump;
+    std::istringstream lines(text);
+    std::string line;
+    int unit_tag_column = -1;
+    DumpAttribute* open_attribute = nullptr;
+    while (std::getline(lines, line)) {
+        if (line.rfind("0x", 0) == 0 && line.size() > 12 && line[10] == ':') {
+            open_attribute = nullptr;
+            const std::string rest = line.substr(11);
+            const std::size_t tag_at = rest.find_first_not_of(' ');
+            if (tag_at == std::string::npos) continue;
+            const std::string body = rest.substr(tag_at);
+            if (body.rfind("Compile Unit:", 0) == 0 || body.rfind("Type Unit:", 0) == 0 ||
+                body.rfind("Partial Unit:", 0) == 0 || body.rfind("Skeleton Unit:", 0) == 0) {
+                DumpUnit unit;
+                const std::size_t version = body.find("version = ");
+                if (version != std::string::npos) unit.version = static_cast<int>(std::stoul(body.substr(version + 10), nullptr, 16));
+                const std::size_t size = body.find("addr_size = ");
+                if (size != std::string::npos) unit.address_size = static_cast<int>(std::stoul(body.substr(size + 12), nullptr, 16));
+                dump.units.push_back(unit);
+                unit_tag_column = -1;
+                continue;
+            }
+            const std::string tag = words(body).front();
+            if (tag.rfind("DW_TAG_", 0) != 0 && tag != "NULL") continue;
+            if (unit_tag_column < 0) unit_tag_column = static_cast<int>(tag_at);
+            Die die;
+            die.offset = std::stoull(line.substr(0, 10), nullptr, 16);
+            die.tag = tag;
+            die.depth = (static_cast<int>(tag_at) - unit_tag_column) / 2;
+            die.unit = dump.units.empty() ? 0 : static_cast<int>(dump.units.size()) - 1;
+            dump.by_offset[die.offset] = dump.dies.size();
+            dump.dies.push_back(std::move(die));
+            continue;
+        }
+        const std::string body = trim_left(line);
+        if (body.rfind("DW_AT_", 0) == 0 && !dump.dies.empty()) {
+            const std::size_t form_open = body.find(" [");
+            const std::size_t form_close = body.find(']', form_open == std::string::npos ? 0 : form_open);
+            if (form_open == std::string::npos || form_close == std::string::npos) continue;
+            DumpAttribute attribute;
+            attribute.form = body.substr(form_open + 2, form_close - form_open - 2);
+            std::string value = trim_left(body.substr(form_close + 1));
+            if (!value.empty() && value.front() == '(') value.erase(0, 1);
+            if (!value.empty() && value.back() == ')') value.pop_back();
+            attribute.value = value;
+            auto& slot = dump.dies.back().attributes[body.substr(0, form_open)];
+            slot = attribute;
+            open_attribute = &slot;
+        } else if (open_attribute && !body.empty()) {
+            open_attribute->value += "\n" + body;
+        }
+    }
+    return dump;
+}
+
+std::vector<DecodedRow> parse_decoded_lines(const std::string& text) {
+    // "globals.c    75    0x10000    [view]    [x]"; the end of a sequence has
+    // "-" for its line. Lines "CU: path:", "path:" and the column heads are
+    // not rows.
+    std::vector<DecodedRow> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto w = words(line);
+        if (w.size() < 3) continue;
+        DecodedRow row;
+        row.file = base_name(w[0]);
+        const auto address = parse_unsigned(w[2]);
+        if (!address || w[2].rfind("0x", 0) != 0) continue;
+        row.address = *address;
+        if (w[1] == "-") {
+            row.end_sequence = true;
+        } else {
+            const auto number = parse_unsigned(w[1]);
+            if (!number || w[1].find_first_not_of("0123456789") != std::string::npos) continue;
+            row.line = *number;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<int> parse_line_versions(const std::string& text) {
+    std::vector<int> versions;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string body = trim_left(line);
+        if (body.rfind("DWARF Version:", 0) == 0) versions.push_back(std::stoi(body.substr(14)));
+    }
+    return versions;
+}
+
+std::vector<LineRecord> parse_line_file(const std::string& text) {
+    std::vector<LineRecord> records;
+    std::istringstream lines(text);
+    std::string line;
+    std::string file;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("+****  ", 0) == 0) {
+            file = base_name(line.substr(7));
+        } else if (line.rfind("+0x", 0) == 0) {
+            const auto w = words(line.substr(1));
+            if (w.size() != 2) continue;
+            LineRecord record;
+            record.file = file;
+            record.address = std::stoull(w[0], nullptr, 16);
+            record.line = std::stoull(w[1]);
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+}  // namespace realcc
