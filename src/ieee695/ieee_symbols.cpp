@@ -47,7 +47,7 @@ void complete_ieee_table(IeeeState& state) {
     std::uint32_t struct_start = 0;
     std::uint32_t struct_end = 0;
     for (struct_symbol_entry& e : state.symbols) {
-        state.run.count_symbol();
+        state.run().count_symbol();
         if (e.kind & STRUCT) {
             struct_start = e.fstart;
             struct_end = e.fend;
@@ -64,11 +64,11 @@ void complete_ieee_table(IeeeState& state) {
 
 void dump_ieee_table(IeeeState& state, std::uint16_t level) {
     complete_ieee_table(state);
-    dump_ieee_struct_table(state.run, state.symbols, state.symbol_file, level);
+    dump_ieee_struct_table(state.run(), state.symbols, state.symbol_file(), level);
 }
 
 void dump_traced_type(IeeeState& state, std::size_t type_pos) {
-    if (!state.run.tracing()) return;
+    if (!state.run().tracing()) return;
     const ieee_type_entry& type = state.types.entries[type_pos];
     switch (type.letter) {
         case 'O': case 'P': case 'T': case 'S': case 'U': case 'Z': case 'g': case 'x':

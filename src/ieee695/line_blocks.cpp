@@ -19,8 +19,8 @@ std::string_view source_base_name(std::string_view name) {
 }
 
 void flush_ieee_lines(IeeeState& state) {
-    write_file_line(state.line_file, source_base_name(state.unit_name));
-    flush_line_slots(state.lines, state.line_file, state.run);
+    write_file_line(state.line_file(), source_base_name(state.unit_name));
+    flush_line_slots(state.lines, state.line_file(), state.run());
 }
 
 namespace {
@@ -51,7 +51,7 @@ void read_line_records(IeeeState& state, ByteCursor& cursor, bool top_level) {
                 const std::uint32_t address = read_ieee_number(cursor);
                 if (cursor.failed) return;
                 if (top_level) record_line_slot(state.lines, line, address);
-                trace_format(state.run, &state.line_file, "/NN[0x%X] line[%d] adr[0x%X]\n", name_index,
+                trace_format(state.run(), &state.line_file(), "/NN[0x%X] line[%d] adr[0x%X]\n", name_index,
                              static_cast<int>(line), address);
                 break;
             }
@@ -76,8 +76,8 @@ void read_line_block(IeeeState& state, ByteCursor& cursor, bool top_level) {
     for (std::uint32_t& field : date) field = read_ieee_number(cursor);
     if (cursor.failed) return;
     if (top_level) state.unit_name = std::move(source);
-    trace_line(state.run, &state.line_file, "/<<<<<<<<<< IEEE-695 Line Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.line_file, "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n",
+    trace_line(state.run(), &state.line_file(), "/<<<<<<<<<< IEEE-695 Line Information >>>>>>>>>>\n");
+    trace_format(state.run(), &state.line_file(), "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n",
                  block_size, state.unit_name.c_str(), static_cast<int>(date[0]), static_cast<int>(date[1]),
                  static_cast<int>(date[2]), static_cast<int>(date[3]), static_cast<int>(date[4]),
                  static_cast<int>(date[5]));

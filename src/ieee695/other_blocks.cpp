@@ -37,8 +37,8 @@ void read_asm_block(IeeeState& state, ByteCursor& cursor) {
     read_ieee_name(cursor, tool);
     read_date(cursor, h.date);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB10 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file,
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB10 Information >>>>>>>>>>\n");
+    trace_format(state.run(), &state.symbol_file(),
                  "/BlockSize[%x] Unit[%s] Tool[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n", h.block_size,
                  h.name.c_str(), tool.c_str(), static_cast<int>(h.date[0]), static_cast<int>(h.date[1]),
                  static_cast<int>(h.date[2]), static_cast<int>(h.date[3]), static_cast<int>(h.date[4]),
@@ -68,8 +68,8 @@ void read_section_block(IeeeState& state, ByteCursor& cursor) {
     cursor.skip(1);
     const std::uint32_t hp = read_ieee_number(cursor);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file, "/BlockSize[%x] Type[0x%X] st[0x%X] adr[0x%X] hp[0x%X]\n",
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n");
+    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Type[0x%X] st[0x%X] adr[0x%X] hp[0x%X]\n",
                  block_size, type, start, address, hp);
     if (read_ieee_code(cursor) == code_be) read_ieee_number(cursor);
 }
@@ -82,8 +82,8 @@ void skip_bb78_block(IeeeState& state, ByteCursor& cursor) {
     read_ieee_name(cursor, h.name);
     read_date(cursor, h.date);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file,
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n");
+    trace_format(state.run(), &state.symbol_file(),
                  "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n", h.block_size,
                  h.name.c_str(), static_cast<int>(h.date[0]), static_cast<int>(h.date[1]),
                  static_cast<int>(h.date[2]), static_cast<int>(h.date[3]), static_cast<int>(h.date[4]),
@@ -108,7 +108,7 @@ void skip_bb79_block(IeeeState& state, ByteCursor& cursor) {
     std::string dropped;
     read_ieee_name(cursor, dropped);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
     for (;;) {
         switch (read_ieee_code(cursor)) {
             case code_nn:

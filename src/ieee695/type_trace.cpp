@@ -8,16 +8,16 @@ namespace {
 
 void trace_members(IeeeState& state, const ieee_type_entry& type) {
     for (const type_member& member : type.members)
-        trace_format(state.run, &state.symbol_file, "/----------ele[%s] off[0x%X] TY[0x%X]\n", member.name.c_str(),
+        trace_format(state.run(), &state.symbol_file(), "/----------ele[%s] off[0x%X] TY[0x%X]\n", member.name.c_str(),
                      member.value, member.type_index);
 }
 
 }  // namespace
 
 void trace_type_record(IeeeState& state, const ieee_type_entry& type) {
-    if (!state.run.tracing()) return;
-    RunState& run = state.run;
-    OutStream* file = &state.symbol_file;
+    if (!state.run().tracing()) return;
+    RunState& run = state.run();
+    OutStream* file = &state.symbol_file();
     const char* name = type.name.c_str();
     switch (type.letter) {
         case 'O':

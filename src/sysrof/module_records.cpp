@@ -2,8 +2,7 @@
 
 namespace kestrix {
 
-bool read_header_record(SysrofState& state) {
-    ByteCursor payload = payload_cursor(state);
+bool read_header_record(SysrofState& state, ByteCursor payload) {
     // A header too short to hold its version and width bytes cannot be
     // read and is refused.
     if (!payload.skip(16)) return false;
@@ -16,8 +15,7 @@ bool read_header_record(SysrofState& state) {
     return tens * 10 + units >= 2;
 }
 
-void read_section_record(SysrofState& state) {
-    ByteCursor payload = payload_cursor(state);
+void read_section_record(SysrofState& state, ByteCursor payload) {
     payload.skip(3);
     std::uint32_t count = payload.be16();
     constexpr std::size_t entry_size = 10;

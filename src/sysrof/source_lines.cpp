@@ -20,8 +20,7 @@ std::string base_name(const std::string& path) {
 
 }  // namespace
 
-void write_source_file(SysrofState& state) {
-    ByteCursor payload = payload_cursor(state);
+void write_source_file(SysrofState& state, ByteCursor payload) {
     payload.skip(4);
     std::uint8_t flags = payload.u8();
     // A record too short for its flags has no name to take.
@@ -30,11 +29,10 @@ void write_source_file(SysrofState& state) {
     read_counted_name(payload, name);  // a name cut off by the record's end keeps what is there
     state.current_file_name = (flags & 0x80) ? name : base_name(name);
     state.scope_name.clear();
-    write_sysrof_file_line(state.files.line_file, state.current_file_name);
+    write_sysrof_file_line(state.line_file(), state.current_file_name);
 }
 
-void write_line_numbers(SysrofState& state) {
-    ByteCursor payload = payload_cursor(state);
+void write_line_numbers(SysrofState& state, ByteCursor payload) {
     const std::uint8_t width = state.address_width;
     std::uint32_t count = payload.be16();
     // Entries are read while they fit in the record; an entry cut off before
@@ -48,8 +46,8 @@ void write_line_numbers(SysrofState& state) {
         std::uint16_t items = payload.be16();
         if (payload.failed) return;
         if (kind == 0) {
-            state.run->count_line();
-            write_sysrof_line_record(state.files.line_file, section_base(state, section) + offset, line);
+            state.run().count_line();
+            write_sysrof_line_record(state.line_file(), section_base(state, section) + offset, line);
         }
         payload.skip(std::size_t{4} * items);
     }

@@ -6,9 +6,9 @@
 namespace kestrix {
 
 // Writes the file line of a source file record and makes its name current.
-void write_source_file(SysrofState& state);
+void write_source_file(SysrofState& state, ByteCursor payload);
 
 // Writes one line record per line-number entry of kind 0.
-void write_line_numbers(SysrofState& state);
+void write_line_numbers(SysrofState& state, ByteCursor payload);
 
 }  // namespace kestrix

@@ -31,12 +31,11 @@ std::string_view type_tag(std::uint8_t code, std::uint32_t size) {
 // A record cut off by its end is read as far as its fields go: fields that
 // are missing make the symbol write nothing (like an unknown class), and a
 // symbol already counted stays counted.
-void read_symbol_record(SysrofState& state) {
+void read_symbol_record(SysrofState& state, ByteCursor payload) {
     state.symbol_name.clear();
     state.symbol_address = 0;
     state.pending_symbol_kind.reset();
 
-    ByteCursor payload = payload_cursor(state);
     const std::uint8_t width = state.address_width;
     std::uint8_t flags = payload.u8();
     if (payload.failed || !(flags & 1)) return;
@@ -56,7 +55,7 @@ void read_symbol_record(SysrofState& state) {
         return;
     }
 
-    state.run->count_symbol();
+    state.run().count_symbol();
 
     std::uint16_t section = payload.be16();
     std::uint32_t offset = read_address_field(payload, width);
@@ -73,23 +72,22 @@ void read_symbol_record(SysrofState& state) {
     }
 
     if (symbol_class == external_class && kind == 1) {
-        write_symbol_line_start(state.files.symbol_file, state.symbol_address, state.symbol_name, "(VOID)");
-        state.files.symbol_file.put('\n');
+        write_symbol_line_start(state.symbol_file(), state.symbol_address, state.symbol_name, "(VOID)");
+        state.symbol_file().put('\n');
         state.pending_symbol_kind.reset();
     }
 }
 
-bool write_symbol_type(SysrofState& state) {
+bool write_symbol_type(SysrofState& state, ByteCursor payload) {
     if (!state.pending_symbol_kind) return false;
     state.pending_symbol_kind.reset();
-    ByteCursor payload = payload_cursor(state);
     std::uint8_t code = payload.u8();
     std::uint32_t size = read_address_field(payload, state.address_width);
     // A type record too short for its code and size gives the symbol no
     // line.
     if (payload.failed) return false;
-    write_symbol_line_start(state.files.symbol_file, state.symbol_address, state.symbol_name, type_tag(code, size));
-    state.files.symbol_file.put(' ');
+    write_symbol_line_start(state.symbol_file(), state.symbol_address, state.symbol_name, type_tag(code, size));
+    state.symbol_file().put(' ');
     return true;
 }
 
@@ -97,9 +95,8 @@ bool write_symbol_type(SysrofState& state) {
 // array of unknown size) are written as 0. Every dimension of the record is
 // written, however many there are. An array record cut off before all its
 // dimensions ends the line without bounds.
-void write_array_bounds(SysrofState& state) {
-    OutStream& out = state.files.symbol_file;
-    ByteCursor payload = payload_cursor(state);
+void write_array_bounds(SysrofState& state, ByteCursor payload) {
+    OutStream& out = state.symbol_file();
     payload.skip(state.address_width);
     std::uint8_t dimensions = payload.u8();
     if (payload.failed || dimensions == 0) {

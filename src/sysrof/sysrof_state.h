@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "driver/byte_cursor.h"
-#include "driver/run_state.h"
-#include "output/output_files.h"
+#include "driver/conversion_context.h"
 
 namespace kestrix {
 
@@ -20,8 +19,14 @@ constexpr std::size_t record_payload_size = 65536;
 enum class SymbolKind : std::uint8_t { object = 0, code = 1, function = 3 };
 
 struct SysrofState {
-    RunState* run = nullptr;
-    OutputFiles files;
+    explicit SysrofState(ConversionContext& conversion) : context(conversion) {}
+
+    ConversionContext& context;
+
+    // The parts of the context the readers write to.
+    RunState& run() const { return context.run; }
+    OutStream& line_file() const { return context.files.line_file; }
+    OutStream& symbol_file() const { return context.files.symbol_file; }
 
     // Payload of the logical record last read. Writes wrap at 65536, so a
     // longer record keeps only its last bytes at the front. The buffer grows
