@@ -71,12 +71,19 @@ void dump_traced_type(IeeeState& state, std::size_t type_pos) {
     if (!state.run().tracing()) return;
     const ieee_type_entry& type = state.types.entries[type_pos];
     switch (type.letter) {
-        case 'O': case 'P': case 'T': case 'S': case 'U': case 'Z': case 'g': case 'x':
+        case letter_small_pointer:
+        case letter_large_pointer:
+        case letter_typedef:
+        case letter_structure:
+        case letter_union:
+        case letter_array:
+        case letter_bit_field:
+        case letter_procedure:
             break;
         default:
             return;
     }
-    if (type.base_type >= first_defined_type && type.letter != 'Z') return;
+    if (type.base_type >= first_defined_type && type.letter != letter_array) return;
     restart_symbol_table(state);
     resolve_type_chain(state, 0, type_pos);
     dump_ieee_table(state, trace_on);

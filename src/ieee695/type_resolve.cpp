@@ -84,39 +84,39 @@ void apply_type(IeeeState& state, std::size_t entry, std::size_t type_pos) {
     const ieee_type_entry& type = state.types.entries[type_pos];
     struct_symbol_entry& e = state.symbols[entry];
     switch (type.letter) {
-        case 'O':
+        case letter_small_pointer:
             e.kind |= POINTER;
             e.one_byte = 2;
             break;
-        case 'P':
+        case letter_large_pointer:
             e.kind |= POINTER;
             e.one_byte = 4;
             break;
-        case 'S':
-        case 'U':
+        case letter_structure:
+        case letter_union:
             e.kind |= STRUCT;
             e.struct_len = type.size;
             if (e.name.empty()) set_entry_text(e.name, type.name);
             append_members(state, entry, type_pos);  // may move the entries
             break;
-        case 'Z':
+        case letter_array:
             e.kind |= ARRAY;
             add_dimension(e, static_cast<std::int32_t>(type.size) + 1);
             break;
-        case 'g':
+        case letter_bit_field:
             e.kind |= BIT;
             e.bit_size = type.size;
             break;
-        case 'x':
+        case letter_procedure:
             e.kind |= kind_function;
             break;
-        case 'T':
+        case letter_typedef:
             e.kind |= kind_typedef;
             break;
-        case 'N':
+        case letter_enumeration:
             e.kind |= kind_enum;
             break;
-        case 'v':
+        case letter_void:
             e.kind |= kind_void;
             break;
         default:

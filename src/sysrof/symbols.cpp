@@ -8,17 +8,14 @@ namespace kestrix {
 
 namespace {
 
-constexpr std::uint8_t external_class = 2;
-constexpr std::uint8_t scoped_class = 4;
-
 std::string_view type_tag(std::uint8_t code, std::uint32_t size) {
-    if (code == 2) return "(BYTE)";
-    if (code == 3) {
+    if (code == character_type) return "(BYTE)";
+    if (code == integer_type) {
         if (size == 1) return "(BYTE)";
         if (size == 2) return "(WORD)";
         if (size == 4) return "(LONG)";
     }
-    if (code == 4) {
+    if (code == floating_type) {
         if (size == 4) return "(FLOT)";
         if (size == 8) return "(DBLE)";
         if (size == 10) return "(LGDL)";
@@ -39,13 +36,13 @@ void read_symbol_record(SysrofState& state, ByteCursor payload) {
     const std::uint8_t width = state.address_width;
     std::uint8_t flags = payload.u8();
     if (payload.failed || !(flags & 1)) return;
-    std::uint8_t kind = flags >> 1;
-    if (kind != 0 && kind != 1 && kind != 3) return;
-    state.pending_symbol_kind = static_cast<SymbolKind>(kind);
+    const auto kind = static_cast<SymbolKind>(flags >> 1);
+    if (kind != SymbolKind::object && kind != SymbolKind::code && kind != SymbolKind::function) return;
+    state.pending_symbol_kind = kind;
 
     payload.skip(2);
     read_counted_name(payload, state.symbol_name);
-    if (kind == 3 && !payload.failed) state.scope_name = state.symbol_name;
+    if (kind == SymbolKind::function && !payload.failed) state.scope_name = state.symbol_name;
 
     std::uint16_t scope_selector = payload.be16();
     std::uint8_t symbol_class = payload.u8();
@@ -71,7 +68,7 @@ void read_symbol_record(SysrofState& state, ByteCursor payload) {
         return;
     }
 
-    if (symbol_class == external_class && kind == 1) {
+    if (symbol_class == external_class && kind == SymbolKind::code) {
         write_symbol_line_start(state.symbol_file(), state.symbol_address, state.symbol_name, "(VOID)");
         state.symbol_file().put('\n');
         state.pending_symbol_kind.reset();

@@ -10,13 +10,11 @@
 
 #include "driver/byte_cursor.h"
 #include "driver/conversion_context.h"
+#include "sysrof/sysrof_codes.h"
 
 namespace kestrix {
 
 constexpr std::size_t record_payload_size = 65536;
-
-// Symbol kinds that wait for a type record.
-enum class SymbolKind : std::uint8_t { object = 0, code = 1, function = 3 };
 
 struct SysrofState {
     explicit SysrofState(ConversionContext& conversion) : context(conversion) {}
