@@ -34,6 +34,12 @@ void render_fields(std::string& dest, ByteCursor& data, std::size_t count, unsig
 void trace_fields(RunState& run, OutStream* file, std::string_view label, ByteCursor& data, std::size_t count,
                   unsigned width);
 
+// The same row for numbers the reader has already decoded: each value shown
+// as a field of `width` bytes (1, 2 or 4; its low bytes), as trace_fields
+// shows the bytes of such a field.
+void trace_values(RunState& run, OutStream* file, std::string_view label, const std::uint32_t* values,
+                  std::size_t count, unsigned width);
+
 // Appends two upper-case hexadecimal digits per byte for `count` bytes
 // (count taken as 0 to 255), without separators.
 void render_hex_bytes(std::string& dest, ByteCursor& data, std::uint8_t count);

@@ -24,10 +24,7 @@ std::string frame_text(std::int32_t offset) {
 // wrap-around of 32-bit arithmetic.
 std::int32_t total_size(const struct_symbol_entry& entry) {
     std::uint32_t total = static_cast<std::uint32_t>(entry.one_byte);
-    if (entry.kind & ARRAY) {
-        for (std::int32_t i = 1; i <= entry.ele[0] && i <= 6; ++i)
-            total *= static_cast<std::uint32_t>(entry.ele[static_cast<std::size_t>(i)]);
-    }
+    if (entry.kind & ARRAY) total *= element_count(entry);
     return static_cast<std::int32_t>(total);
 }
 

@@ -27,19 +27,6 @@ constexpr BasicType basic_types[] = {
     {19, "signed char", 1},   {20, "signed long", 4},   {23, "signed short", 2}, {26, "double", 8},
 };
 
-// ele holds six dimensions. Further (inner) dimensions are folded into the
-// sixth: in row-major order [..][a][b] lies in memory exactly like
-// [..][a*b], so element size, total size and addressing stay right.
-void add_dimension(struct_symbol_entry& entry, std::int32_t count) {
-    std::int32_t& recorded = entry.ele[0];
-    if (recorded < 6) {
-        entry.ele[static_cast<std::size_t>(recorded) + 1] = count;
-        ++recorded;
-        return;
-    }
-    entry.ele[6] = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.ele[6]) * static_cast<std::uint32_t>(count));
-}
-
 // A bit-field member's offset counts bits: turn it into the byte offset of
 // the storage unit (one_byte bytes) holding it and the bit offset inside
 // that unit. When the unit's size is unknown (one_byte 0: an unknown or
@@ -101,7 +88,7 @@ void apply_type(IeeeState& state, std::size_t entry, std::size_t type_pos) {
             break;
         case letter_array:
             e.kind |= ARRAY;
-            add_dimension(e, static_cast<std::int32_t>(type.size) + 1);
+            add_dimension(e, std::uint32_t{type.size} + 1);
             break;
         case letter_bit_field:
             e.kind |= BIT;

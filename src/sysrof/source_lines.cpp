@@ -2,23 +2,10 @@
 
 #include <string>
 
+#include "driver/base_name.h"
 #include "driver/field_readers.h"
 
 namespace kestrix {
-
-namespace {
-
-// Cuts a path to what follows its last ':' or '\'. The first character is
-// never taken as a separator.
-std::string base_name(const std::string& path) {
-    for (std::size_t i = path.size(); i > 1; --i) {
-        char c = path[i - 1];
-        if (c == ':' || c == '\\') return path.substr(i);
-    }
-    return path;
-}
-
-}  // namespace
 
 void write_source_file(SysrofState& state, ByteCursor payload) {
     payload.skip(4);
@@ -27,7 +14,8 @@ void write_source_file(SysrofState& state, ByteCursor payload) {
     if (payload.failed) return;
     std::string name;
     read_counted_name(payload, name);  // a name cut off by the record's end keeps what is there
-    state.current_file_name = (flags & 0x80) ? name : base_name(name);
+    // Without flag 0x80 the name is cut to its file name.
+    state.current_file_name = (flags & 0x80) ? name : std::string(base_name(name, ":\\"));
     state.scope_name.clear();
     write_sysrof_file_line(state.line_file(), state.current_file_name);
 }
