@@ -35,8 +35,8 @@ void trace_line(RunState& run, OutStream* file, std::string_view text) {
     if (run.console) run.console->write(text);
 }
 
-void emit_line(RunState& run, OutStream& file, std::string_view text, std::uint16_t level) {
-    if (level != trace_on) {
+void emit_line(RunState& run, OutStream& file, std::string_view text, LineLevel level) {
+    if (level != LineLevel::traced) {
         file.write(text);
         return;
     }

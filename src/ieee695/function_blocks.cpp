@@ -71,7 +71,7 @@ void write_function_record(IeeeState& state, const FunctionHeader& h, std::uint3
         e.fstart = h.start;
         e.fend = end;
     }
-    dump_ieee_table(state, 0);
+    dump_ieee_table(state, LineLevel::plain);
 }
 
 }  // namespace

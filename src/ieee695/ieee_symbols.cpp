@@ -59,7 +59,7 @@ void complete_ieee_table(IeeeState& state) {
     }
 }
 
-void dump_ieee_table(IeeeState& state, std::uint16_t level) {
+void dump_ieee_table(IeeeState& state, LineLevel level) {
     complete_ieee_table(state);
     dump_ieee_struct_table(state.run(), state.symbols, state.symbol_file(), level);
 }
@@ -83,7 +83,7 @@ void dump_traced_type(IeeeState& state, std::size_t type_pos) {
     if (type.base_type >= first_defined_type && type.letter != letter_array) return;
     restart_symbol_table(state);
     resolve_type_chain(state, 0, type_pos);
-    dump_ieee_table(state, trace_on);
+    dump_ieee_table(state, LineLevel::traced);
     state.symbols.resize(1);
 }
 

@@ -201,7 +201,7 @@ void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, st
         default:
             return;
     }
-    dump_ieee_table(state, 0);
+    dump_ieee_table(state, LineLevel::plain);
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
 }
 
 void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
-                            std::uint16_t level) {
+                            LineLevel level) {
     std::string line;
     RecordLines out{line, [&](std::string_view text) {
                         emit_line(run, symbol_file, text, level);

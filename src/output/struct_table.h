@@ -12,6 +12,7 @@
 
 #include "driver/out_stream.h"
 #include "driver/run_state.h"
+#include "driver/trace.h"
 
 namespace kestrix {
 
@@ -129,7 +130,7 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file);
 // IEEE-695 dump: entries 0 to the last in use; only empty names are passed
 // over; each line goes through emit_line at `level`; at most one floc row.
 void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
-                            std::uint16_t level);
+                            LineLevel level);
 
 // Replaces a long type name by its short form ("unsigned char" -> "Uchar").
 void normalise_type_name(std::string& typen);

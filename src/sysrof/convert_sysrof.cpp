@@ -6,6 +6,7 @@
 
 namespace kestrix {
 
+namespace sysrof {
 namespace {
 
 // After a type record has opened a symbol line: an array record directly
@@ -57,15 +58,16 @@ bool walk_records(SysrofState& state, ByteCursor& cursor) {
 }
 
 }  // namespace
+}  // namespace sysrof
 
 bool convert_sysrof(RunState& run, const std::string& line_file_name, const std::string& symbol_file_name,
                     ByteView input) {
     OutputFiles files;
     if (!open_output_files(files, line_file_name, symbol_file_name, false)) return false;
     ConversionContext context{run, input, files};
-    SysrofState state(context);
+    sysrof::SysrofState state(context);
     ByteCursor cursor = cursor_over(context.input);
-    bool converted = walk_records(state, cursor);
+    bool converted = sysrof::walk_records(state, cursor);
     close_output_files(files);
     return converted;
 }

@@ -1,6 +1,6 @@
 #include "sysrof/module_records.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 bool read_header_record(SysrofState& state, ByteCursor payload) {
     // A header too short to hold its version and width bytes cannot be
@@ -31,4 +31,4 @@ void read_section_record(SysrofState& state, ByteCursor payload) {
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

@@ -5,7 +5,7 @@
 
 #include "sysrof/sysrof_state.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 // Takes the address width from the header payload; false when the format
 // version is below 2. The width is taken even then.
@@ -14,4 +14,4 @@ bool read_header_record(SysrofState& state, ByteCursor payload);
 // Stores the start address of every section entry in section_base_table.
 void read_section_record(SysrofState& state, ByteCursor payload);
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

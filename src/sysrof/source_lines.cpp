@@ -5,7 +5,7 @@
 #include "driver/base_name.h"
 #include "driver/field_readers.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 void write_source_file(SysrofState& state, ByteCursor payload) {
     payload.skip(4);
@@ -41,4 +41,4 @@ void write_line_numbers(SysrofState& state, ByteCursor payload) {
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

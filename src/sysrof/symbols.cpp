@@ -4,7 +4,7 @@
 
 #include "driver/field_readers.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 namespace {
 
@@ -121,4 +121,4 @@ void write_array_bounds(SysrofState& state, ByteCursor payload) {
     out.write(text);
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

@@ -3,7 +3,7 @@
 
 #include "sysrof/sysrof_state.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 // Reads a symbol record; counts it and either writes its line at once
 // (external code labels) or leaves it waiting for its type record.
@@ -16,4 +16,4 @@ bool write_symbol_type(SysrofState& state, ByteCursor payload);
 // Ends the open symbol line with the array bounds of an array record.
 void write_array_bounds(SysrofState& state, ByteCursor payload);
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

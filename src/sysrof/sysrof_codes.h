@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 // Record types (low seven bits of the last type byte).
 enum RecordType : std::uint8_t {
@@ -33,4 +33,4 @@ enum TypeCode : std::uint8_t {
     floating_type = 4,
 };
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

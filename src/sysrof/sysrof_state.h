@@ -12,7 +12,7 @@
 #include "driver/conversion_context.h"
 #include "sysrof/sysrof_codes.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 constexpr std::size_t record_payload_size = 65536;
 
@@ -53,4 +53,4 @@ void set_section_base(SysrofState& state, std::uint16_t section, std::uint32_t s
 // Reads an address-sized field of the current address width.
 std::uint32_t read_address_field(ByteCursor& cursor, std::uint8_t address_width);
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

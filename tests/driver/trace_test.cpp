@@ -78,8 +78,8 @@ TEST(TraceFields, WidthsAndAdvanceWithTraceOff) {
 TEST(TraceLine, TextIsNeverAFormat) {
     Traced t(true);
     trace_line(t.run, &t.file, "/100% %s %n\n");
-    emit_line(t.run, t.file, "a%d\n", trace_on);
-    emit_line(t.run, t.file, "b%d\n", 0);
+    emit_line(t.run, t.file, "a%d\n", LineLevel::traced);
+    emit_line(t.run, t.file, "b%d\n", LineLevel::plain);
     EXPECT_EQ(t.file.text, "/100% %s %n\n/a%d\nb%d\n");
     EXPECT_EQ(t.console.text, "/100% %s %n\n/a%d\n");
 }
