@@ -5,27 +5,28 @@
 
 namespace kestrix {
 
-void OutStream::format(const char* fmt, ...) {
+std::string vformat_text(const char* fmt, va_list args) {
     char local[512];
-    va_list args;
-    va_start(args, fmt);
     va_list again;
     va_copy(again, args);
-    int needed = std::vsnprintf(local, sizeof local, fmt, args);
-    va_end(args);
-    if (needed < 0) {
-        va_end(again);
-        return;
+    const int needed = std::vsnprintf(local, sizeof local, fmt, args);
+    std::string text;
+    if (needed >= 0 && static_cast<std::size_t>(needed) < sizeof local) {
+        text.assign(local, static_cast<std::size_t>(needed));
+    } else if (needed >= 0) {
+        std::vector<char> big(static_cast<std::size_t>(needed) + 1);
+        std::vsnprintf(big.data(), big.size(), fmt, again);
+        text.assign(big.data(), static_cast<std::size_t>(needed));
     }
-    if (static_cast<std::size_t>(needed) < sizeof local) {
-        va_end(again);
-        write(std::string_view(local, static_cast<std::size_t>(needed)));
-        return;
-    }
-    std::vector<char> big(static_cast<std::size_t>(needed) + 1);
-    std::vsnprintf(big.data(), big.size(), fmt, again);
     va_end(again);
-    write(std::string_view(big.data(), static_cast<std::size_t>(needed)));
+    return text;
+}
+
+void OutStream::format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    write(vformat_text(fmt, args));
+    va_end(args);
 }
 
 void OutStream::flush() {

@@ -3,6 +3,7 @@
 // a file keeps everything it was given (tests read it back from `text`).
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -60,6 +61,12 @@ struct OutStream {
 
     static constexpr std::size_t flush_threshold = 1 << 16;
 };
+
+// printf-style formatting into a text, for every formatted text of the
+// program: the format is always a literal of this program, never a text
+// from the input (input texts go in as "%s" arguments). Empty when the
+// format cannot be rendered.
+std::string vformat_text(const char* fmt, va_list args) __attribute__((format(KESTRIX_PRINTF_FORMAT, 1, 0)));
 
 // Creates (or replaces) a file for writing in text mode, with a fresh
 // failure mark. False when the file cannot be created.

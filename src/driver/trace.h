@@ -17,10 +17,14 @@ namespace kestrix {
 // Writes `text` to `file` (may be null) and the console when tracing is on.
 void trace_line(RunState& run, OutStream* file, std::string_view text);
 
-// One output-file line whose trace form differs from its plain form: at
-// level 65535 "/" + text goes to the file and the console, otherwise the text
-// goes to the file alone.
-void emit_line(RunState& run, OutStream& file, std::string_view text, std::uint16_t level);
+// The level of an emit_line line, given by its caller: plain, or the trace
+// level 65535 for commented copies.
+enum class LineLevel : std::uint16_t { plain = 0, traced = trace_on };
+
+// One output-file line whose trace form differs from its plain form: at the
+// traced level "/" + text goes to the file and the console, otherwise the
+// text goes to the file alone.
+void emit_line(RunState& run, OutStream& file, std::string_view text, LineLevel level);
 
 // Renders `count` big-endian values of `width` bytes (1, 2 or 4) from the
 // cursor as "0x" + two digits per byte + a blank each. Other widths render
@@ -33,6 +37,12 @@ void render_fields(std::string& dest, ByteCursor& data, std::size_t count, unsig
 // the cursor advanced) whether or not tracing is on.
 void trace_fields(RunState& run, OutStream* file, std::string_view label, ByteCursor& data, std::size_t count,
                   unsigned width);
+
+// The same row for numbers the reader has already decoded: each value shown
+// as a field of `width` bytes (1, 2 or 4; its low bytes), as trace_fields
+// shows the bytes of such a field.
+void trace_values(RunState& run, OutStream* file, std::string_view label, const std::uint32_t* values,
+                  std::size_t count, unsigned width);
 
 // Appends two upper-case hexadecimal digits per byte for `count` bytes
 // (count taken as 0 to 255), without separators.

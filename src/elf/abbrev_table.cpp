@@ -20,10 +20,7 @@ void clear_abbrevs(AbbrevTable& table) {
 
 // A trace row of one 2-byte field holding `value` (its low 16 bits).
 void trace_value_row(RunState& run, OutStream* file, std::string_view label, std::uint32_t value) {
-    if (!run.tracing()) return;
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-    ByteCursor field = cursor_over(ByteView{bytes, sizeof bytes});
-    trace_fields(run, file, label, field, 1, 2);
+    trace_values(run, file, label, &value, 1, 2);
 }
 
 }  // namespace

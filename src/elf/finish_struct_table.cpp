@@ -25,8 +25,7 @@ void set_sizes(struct_symbol_entry& entry, std::uint32_t address_size) {
     std::uint32_t multiplier = 1;
     if (entry.kind & ARRAY) {
         if (entry.kind & POINTER) entry.one_byte = static_cast<std::int32_t>(address_size);
-        for (std::int32_t i = 1; i <= entry.ele[0] && i < static_cast<std::int32_t>(entry.ele.size()); ++i)
-            multiplier *= static_cast<std::uint32_t>(entry.ele[static_cast<std::size_t>(i)]);
+        multiplier = element_count(entry);
     } else if (entry.kind & POINTER) {
         entry.one_byte = static_cast<std::int32_t>(address_size);
     }

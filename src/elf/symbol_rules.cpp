@@ -2,6 +2,7 @@
 // whatever the depth at which the entry is processed.
 #include <string_view>
 
+#include "driver/base_name.h"
 #include "elf/dwarf_codes.h"
 #include "elf/info_walk.h"
 
@@ -13,9 +14,7 @@ namespace {
 // separator in the first character does not count, so a name without one
 // after its first character is taken whole.
 std::string_view unit_file_name(std::string_view text) {
-    const std::size_t separator = text.find_last_of(":\\");
-    if (separator == std::string_view::npos || separator == 0) return text;
-    return text.substr(separator + 1);
+    return base_name(text, ":\\");
 }
 
 // Follows the symbol's type; the current entry is put back afterwards.

@@ -7,8 +7,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr int max_dimensions = 6;  // ele[1] to ele[6]
-
 void follow_from_current(InfoWalk& walk, const Attribute& attr) {
     follow_type_ref(walk, attr.number, walk.current().nest + 1);
 }
@@ -33,19 +31,6 @@ bool size_rule(struct_symbol_entry& entry, const Attribute& attr) {
         return false;
     }
     return true;
-}
-
-// One more dimension. Six are recorded; the counts of a seventh and later
-// dimension are multiplied into the sixth, which reads the array the same
-// way in row-major order and keeps the total size right.
-void add_dimension(struct_symbol_entry& entry, std::uint32_t count) {
-    auto& ele = entry.ele;
-    if (ele[0] < max_dimensions) {
-        ele[static_cast<std::size_t>(ele[0]) + 1] = static_cast<std::int32_t>(count);
-        ++ele[0];
-    } else {
-        ele[max_dimensions] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ele[max_dimensions]) * count);
-    }
 }
 
 }  // namespace

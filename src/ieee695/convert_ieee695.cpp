@@ -15,8 +15,9 @@ bool convert_ieee695(RunState& run, const std::string& line_file_name, const std
                      ByteView input) {
     OutputFiles files;
     if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
-    ieee695::IeeeState state(run, files.line_file, files.symbol_file);
-    ByteCursor cursor = cursor_over(input);
+    ConversionContext context{run, input, files};
+    ieee695::IeeeState state(context);
+    ByteCursor cursor = cursor_over(context.input);
     if (ieee695::read_ieee_header(state, cursor)) {
         ByteCursor debug_part = cursor.at(state.header.part_offsets[4]);
         ieee695::walk_debug_part(state, debug_part);

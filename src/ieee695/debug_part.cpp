@@ -31,8 +31,8 @@ void read_type_block(IeeeState& state, ByteCursor& cursor) {
     const std::uint32_t block_size = read_ieee_number(cursor);
     read_ieee_name(cursor, state.unit_name);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB1 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file, "/BlockSize[%x] Unit[%s]\n", block_size, state.unit_name.c_str());
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB1 Information >>>>>>>>>>\n");
+    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Unit[%s]\n", block_size, state.unit_name.c_str());
     for (;;) {
         const std::uint32_t code = read_ieee_code(cursor);
         if (code != code_nn && code != code_ty) return;
@@ -53,31 +53,30 @@ void read_module_block(IeeeState& state, ByteCursor& cursor) {
     const std::uint32_t block_size = read_ieee_number(cursor);
     read_ieee_name(cursor, state.module_block_name);
     if (cursor.failed) return;
-    state.scan_low = 0xFFFFFFFF;
-    state.scan_high = 0;
     ByteCursor scan = cursor;
-    walk_module_scope(state, scan, Pass::scan);
+    const AddressRange range = walk_module_scope(state, scan, Pass::scan);
     if (scan.failed) {
         cursor.fail();
         return;
     }
-    state.module_start = state.scan_low;
-    state.module_end = state.scan_high;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB3 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file, "/BlockSize[%x] Unit[%s] Start[0x%X] End[0x%X]\n", block_size,
+    state.module_start = range.low;
+    state.module_end = range.high;
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB3 Information >>>>>>>>>>\n");
+    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Unit[%s] Start[0x%X] End[0x%X]\n", block_size,
                  state.module_block_name.c_str(), state.module_start, state.module_end);
     walk_module_scope(state, cursor, Pass::output);
 }
 
-void walk_module_scope(IeeeState& state, ByteCursor& cursor, Pass pass) {
+AddressRange walk_module_scope(IeeeState& state, ByteCursor& cursor, Pass pass) {
+    AddressRange blocks;
     for (;;) {
         switch (read_ieee_code(cursor)) {
-            case code_bb4: read_function_block(state, cursor, pass, FunctionKind::global); break;
-            case code_bb6: read_function_block(state, cursor, pass, FunctionKind::local); break;
+            case code_bb4: blocks.join(read_function_block(state, cursor, pass, FunctionKind::global)); break;
+            case code_bb6: blocks.join(read_function_block(state, cursor, pass, FunctionKind::local)); break;
             case code_nn:
                 read_variable_record(state, cursor, pass, state.module_start, state.module_end);
                 break;
-            default: return;
+            default: return blocks;
         }
     }
 }

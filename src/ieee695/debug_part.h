@@ -24,7 +24,8 @@ void read_type_block(IeeeState& state, ByteCursor& cursor);
 // past the end of the input is not written at all: its range is unknown.
 void read_module_block(IeeeState& state, ByteCursor& cursor);
 
-// The contents of a BB3 block: BB4, BB6 and NN records.
-void walk_module_scope(IeeeState& state, ByteCursor& cursor, Pass pass);
+// The contents of a BB3 block: BB4, BB6 and NN records. Returns the range
+// of the function blocks among them (empty when there are none).
+AddressRange walk_module_scope(IeeeState& state, ByteCursor& cursor, Pass pass);
 
 }  // namespace kestrix::ieee695

@@ -1,6 +1,5 @@
 #include "ieee695/function_blocks.h"
 
-#include <algorithm>
 #include <string>
 
 #include "driver/trace.h"
@@ -34,19 +33,13 @@ FunctionHeader read_function_header(ByteCursor& cursor) {
 // The look-ahead over a block's contents from `contents` (just after its
 // header): walks them in the scan pass, then reads the end address.
 BlockScan look_ahead(IeeeState& state, std::uint32_t start, ByteCursor contents) {
-    const std::uint32_t outer_low = state.scan_low;
-    const std::uint32_t outer_high = state.scan_high;
-    state.scan_low = start;
-    state.scan_high = 0;
-    walk_function_scope(state, contents, Pass::scan, start, 0);
+    const AddressRange nested = walk_function_scope(state, contents, Pass::scan, start, 0);
     BlockScan scan;
     scan.end_address = read_ieee_number(contents);
     scan.end_pos = contents.pos;
-    scan.low = state.scan_low;
-    scan.high = std::max(state.scan_high, scan.end_address);
+    scan.range = AddressRange{start, scan.end_address};
+    scan.range.join(nested);
     scan.failed = contents.failed;
-    state.scan_low = outer_low;
-    state.scan_high = outer_high;
     return scan;
 }
 
@@ -60,10 +53,10 @@ BlockScan scan_block(IeeeState& state, std::size_t key, std::uint32_t start, con
 
 void write_function_record(IeeeState& state, const FunctionHeader& h, std::uint32_t end, FunctionKind kind) {
     const bool global = kind == FunctionKind::global;
-    trace_line(state.run, &state.symbol_file,
+    trace_line(state.run(), &state.symbol_file(),
                global ? "/<<<<<<<<<< IEEE-695 BB4 Information >>>>>>>>>>\n"
                       : "/<<<<<<<<<< IEEE-695 BB6 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file, "/BlockSize[%x] Func[%s] Start[0x%X] End[0x%X] TY[0x%X]\n",
+    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Func[%s] Start[0x%X] End[0x%X] TY[0x%X]\n",
                  h.block_size, h.name.c_str(), h.start, end, h.type_index);
     if (!global && h.name.empty()) return;
     begin_ieee_symbol(state, nullptr, h.type_index);
@@ -78,41 +71,42 @@ void write_function_record(IeeeState& state, const FunctionHeader& h, std::uint3
         e.fstart = h.start;
         e.fend = end;
     }
-    dump_ieee_table(state, 0);
+    dump_ieee_table(state, LineLevel::plain);
 }
 
 }  // namespace
 
-void read_function_block(IeeeState& state, ByteCursor& cursor, Pass pass, FunctionKind kind) {
+AddressRange read_function_block(IeeeState& state, ByteCursor& cursor, Pass pass, FunctionKind kind) {
     BlockLevel level(state, cursor);
-    if (!level.entered()) return;
+    if (!level.entered()) return {};
     const std::size_t key = cursor.pos;
     const FunctionHeader h = read_function_header(cursor);
-    if (cursor.failed) return;
+    if (cursor.failed) return {};
     const BlockScan scan = scan_block(state, key, h.start, cursor);
-    state.scan_low = std::min(state.scan_low, scan.low);
-    state.scan_high = std::max(state.scan_high, scan.high);
     if (scan.failed) {
         cursor.fail();
-        return;
+        return scan.range;
     }
     if (pass == Pass::scan) {
         cursor.seek(scan.end_pos);
-        return;
+        return scan.range;
     }
     write_function_record(state, h, scan.end_address, kind);
     walk_function_scope(state, cursor, Pass::output, h.start, scan.end_address);
     const std::uint32_t end = read_ieee_number(cursor);
-    trace_format(state.run, &state.symbol_file,
+    trace_format(state.run(), &state.symbol_file(),
                  kind == FunctionKind::global ? "/BB4 BlockEnd[0x%X]\n" : "/BB6 BlockEnd[0x%X]\n", end);
+    return scan.range;
 }
 
-void walk_function_scope(IeeeState& state, ByteCursor& cursor, Pass pass, std::uint32_t start, std::uint32_t end) {
+AddressRange walk_function_scope(IeeeState& state, ByteCursor& cursor, Pass pass, std::uint32_t start,
+                                 std::uint32_t end) {
+    AddressRange blocks;
     for (;;) {
         switch (read_ieee_code(cursor)) {
-            case code_bb6: read_function_block(state, cursor, pass, FunctionKind::local); break;
+            case code_bb6: blocks.join(read_function_block(state, cursor, pass, FunctionKind::local)); break;
             case code_nn: read_variable_record(state, cursor, pass, start, end); break;
-            default: return;
+            default: return blocks;
         }
     }
 }

@@ -19,13 +19,17 @@ namespace kestrix::ieee695 {
 
 enum class FunctionKind { global, local };  // BB4, BB6
 
-// Reads a function block after its block code, with its BE and end address.
-// A block whose contents or end address run past the end of the input is
-// not written at all (its end address is unknown) and ends the walk.
-void read_function_block(IeeeState& state, ByteCursor& cursor, Pass pass, FunctionKind kind);
+// Reads a function block after its block code, with its BE and end address,
+// and returns the range it covers with the blocks in it (empty when its
+// header could not be read). A block whose contents or end address run past
+// the end of the input is not written at all (its end address is unknown)
+// and ends the walk.
+AddressRange read_function_block(IeeeState& state, ByteCursor& cursor, Pass pass, FunctionKind kind);
 
 // The contents of a function block: BB6 and NN records; returns after the
-// code that ended them (normally the BE before the end address).
-void walk_function_scope(IeeeState& state, ByteCursor& cursor, Pass pass, std::uint32_t start, std::uint32_t end);
+// code that ended them (normally the BE before the end address), with the
+// range of the BB6 blocks among them.
+AddressRange walk_function_scope(IeeeState& state, ByteCursor& cursor, Pass pass, std::uint32_t start,
+                                 std::uint32_t end);
 
 }  // namespace kestrix::ieee695

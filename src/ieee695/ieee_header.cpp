@@ -1,7 +1,5 @@
 #include "ieee695/ieee_header.h"
 
-#include <vector>
-
 #include "driver/trace.h"
 #include "ieee695/ieee_encoding.h"
 #include "ieee695/ieee_trace.h"
@@ -13,19 +11,15 @@ namespace {
 constexpr const char* part_labels[8] = {"/AdrOff", "/EnvOff", "/SctOff", "/ExtOff",
                                         "/DbgOff", "/DatOff", "/TraOff", "/ModOff"};
 
-// A trace row of numbers, each shown as a 4-byte big-endian field.
+// A trace row of numbers, each shown as a 4-byte field.
 void trace_numbers(IeeeState& state, const char* label, const std::uint32_t* values, std::size_t count) {
-    std::vector<std::uint8_t> fields;
-    for (std::size_t i = 0; i < count; ++i)
-        for (int shift = 24; shift >= 0; shift -= 8) fields.push_back(static_cast<std::uint8_t>(values[i] >> shift));
-    ByteCursor data = cursor_over(ByteView{fields.data(), fields.size()});
-    trace_fields(state.run, &state.symbol_file, label, data, count, 4);
+    trace_values(state.run(), &state.symbol_file(), label, values, count, 4);
 }
 
 void trace_header(IeeeState& state) {
     const ieee_header& h = state.header;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 Header >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file, "/Machin[%s] Module[%s]\n", h.processor.c_str(), h.module.c_str());
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 Header >>>>>>>>>>\n");
+    trace_format(state.run(), &state.symbol_file(), "/Machin[%s] Module[%s]\n", h.processor.c_str(), h.module.c_str());
     trace_numbers(state, "/AD", h.ad.data(), h.ad.size());
     for (std::size_t k = 0; k < h.part_offsets.size(); ++k) trace_numbers(state, part_labels[k], &h.part_offsets[k], 1);
 }

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "driver/byte_cursor.h"
-#include "driver/out_stream.h"
-#include "driver/run_state.h"
+#include "driver/conversion_context.h"
 #include "ieee695/type_table.h"
 #include "output/line_slots.h"
 #include "output/struct_table.h"
@@ -32,12 +31,23 @@ struct ieee_header {
 // the pass that writes.
 enum class Pass { scan, output };
 
+// The addresses that function blocks cover: the lowest start and the
+// highest end. The empty range widens to whatever it is joined with.
+struct AddressRange {
+    std::uint32_t low = 0xFFFFFFFF;
+    std::uint32_t high = 0;
+
+    void join(const AddressRange& other) {
+        low = other.low < low ? other.low : low;
+        high = other.high > high ? other.high : high;
+    }
+};
+
 // What the look-ahead pass over one function block found.
 struct BlockScan {
     std::size_t end_pos = 0;        // after the end address
     std::uint32_t end_address = 0;  // the number after the block's BE
-    std::uint32_t low = 0;          // lowest start of this block and the blocks in it
-    std::uint32_t high = 0;         // highest end of the same
+    AddressRange range;             // this block and the blocks in it
     bool failed = false;            // ran past the end of the input
 };
 
@@ -50,19 +60,19 @@ struct ResolveMarks {
 };
 
 struct IeeeState {
-    IeeeState(RunState& run_state, OutStream& lines_out, OutStream& symbols_out)
-        : run(run_state), line_file(lines_out), symbol_file(symbols_out) {}
+    explicit IeeeState(ConversionContext& conversion) : context(conversion) {}
 
-    RunState& run;
-    OutStream& line_file;
-    OutStream& symbol_file;
+    ConversionContext& context;
+
+    // The parts of the context the readers write to.
+    RunState& run() const { return context.run; }
+    OutStream& line_file() const { return context.files.line_file; }
+    OutStream& symbol_file() const { return context.files.symbol_file; }
 
     ieee_header header;
     std::string unit_name;
     std::string module_block_name;
     std::string tool_version;
-    std::uint32_t scan_low = 0;
-    std::uint32_t scan_high = 0;
     std::uint32_t module_start = 0;
     std::uint32_t module_end = 0;
 

@@ -24,10 +24,7 @@ std::string frame_text(std::int32_t offset) {
 // wrap-around of 32-bit arithmetic.
 std::int32_t total_size(const struct_symbol_entry& entry) {
     std::uint32_t total = static_cast<std::uint32_t>(entry.one_byte);
-    if (entry.kind & ARRAY) {
-        for (std::int32_t i = 1; i <= entry.ele[0] && i <= 6; ++i)
-            total *= static_cast<std::uint32_t>(entry.ele[static_cast<std::size_t>(i)]);
-    }
+    if (entry.kind & ARRAY) total *= element_count(entry);
     return static_cast<std::int32_t>(total);
 }
 
@@ -48,7 +45,7 @@ void complete_ieee_table(IeeeState& state) {
     std::uint32_t struct_start = 0;
     std::uint32_t struct_end = 0;
     for (struct_symbol_entry& e : state.symbols) {
-        state.run.count_symbol();
+        state.run().count_symbol();
         if (e.kind & STRUCT) {
             struct_start = e.fstart;
             struct_end = e.fend;
@@ -63,24 +60,31 @@ void complete_ieee_table(IeeeState& state) {
     }
 }
 
-void dump_ieee_table(IeeeState& state, std::uint16_t level) {
+void dump_ieee_table(IeeeState& state, LineLevel level) {
     complete_ieee_table(state);
-    dump_ieee_struct_table(state.run, state.symbols, state.symbol_file, level);
+    dump_ieee_struct_table(state.run(), state.symbols, state.symbol_file(), level);
 }
 
 void dump_traced_type(IeeeState& state, std::size_t type_pos) {
-    if (!state.run.tracing()) return;
+    if (!state.run().tracing()) return;
     const ieee_type_entry& type = state.types.entries[type_pos];
     switch (type.letter) {
-        case 'O': case 'P': case 'T': case 'S': case 'U': case 'Z': case 'g': case 'x':
+        case letter_small_pointer:
+        case letter_large_pointer:
+        case letter_typedef:
+        case letter_structure:
+        case letter_union:
+        case letter_array:
+        case letter_bit_field:
+        case letter_procedure:
             break;
         default:
             return;
     }
-    if (type.base_type >= first_defined_type && type.letter != 'Z') return;
+    if (type.base_type >= first_defined_type && type.letter != letter_array) return;
     restart_symbol_table(state);
     resolve_type_chain(state, 0, type_pos);
-    dump_ieee_table(state, trace_on);
+    dump_ieee_table(state, LineLevel::traced);
     state.symbols.resize(1);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/trace.h"
 #include "ieee695/ieee_state.h"
 
 namespace kestrix::ieee695 {
@@ -27,8 +28,8 @@ std::string register_name(std::uint32_t regcode);
 void complete_ieee_table(IeeeState& state);
 
 // Completes the table and writes its named entries as struct records at
-// `level` (0, or 65535 for commented copies also shown on the console).
-void dump_ieee_table(IeeeState& state, std::uint16_t level);
+// `level` (plain, or traced for commented copies also shown on the console).
+void dump_ieee_table(IeeeState& state, LineLevel level);
 
 // In trace mode, after the trace lines of a TY record: the type written as
 // struct records in comment form (a structure's tag names entry 0; other

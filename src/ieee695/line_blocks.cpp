@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "driver/base_name.h"
 #include "driver/trace.h"
+#include "ieee695/dated_header.h"
 #include "ieee695/ieee_encoding.h"
 #include "ieee695/ieee_trace.h"
 #include "output/line_slots.h"
@@ -10,17 +12,11 @@
 
 namespace kestrix::ieee695 {
 
-std::string_view source_base_name(std::string_view name) {
-    for (std::size_t i = name.size(); i-- > 1;) {
-        const char c = name[i];
-        if (c == ':' || c == '\\' || c == '/') return name.substr(i + 1);
-    }
-    return name;
-}
+std::string_view source_base_name(std::string_view name) { return base_name(name, ":\\/"); }
 
 void flush_ieee_lines(IeeeState& state) {
-    write_file_line(state.line_file, source_base_name(state.unit_name));
-    flush_line_slots(state.lines, state.line_file, state.run);
+    write_file_line(state.line_file(), source_base_name(state.unit_name));
+    flush_line_slots(state.lines, state.line_file(), state.run());
 }
 
 namespace {
@@ -51,7 +47,7 @@ void read_line_records(IeeeState& state, ByteCursor& cursor, bool top_level) {
                 const std::uint32_t address = read_ieee_number(cursor);
                 if (cursor.failed) return;
                 if (top_level) record_line_slot(state.lines, line, address);
-                trace_format(state.run, &state.line_file, "/NN[0x%X] line[%d] adr[0x%X]\n", name_index,
+                trace_format(state.run(), &state.line_file(), "/NN[0x%X] line[%d] adr[0x%X]\n", name_index,
                              static_cast<int>(line), address);
                 break;
             }
@@ -69,18 +65,12 @@ void read_line_records(IeeeState& state, ByteCursor& cursor, bool top_level) {
 void read_line_block(IeeeState& state, ByteCursor& cursor, bool top_level) {
     BlockLevel level(state, cursor);
     if (!level.entered()) return;
-    const std::uint32_t block_size = read_ieee_number(cursor);
-    std::string source;
-    read_ieee_name(cursor, source);
-    std::uint32_t date[6];
-    for (std::uint32_t& field : date) field = read_ieee_number(cursor);
+    DatedHeader h = read_dated_header(cursor, ToolField::absent);
     if (cursor.failed) return;
-    if (top_level) state.unit_name = std::move(source);
-    trace_line(state.run, &state.line_file, "/<<<<<<<<<< IEEE-695 Line Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.line_file, "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n",
-                 block_size, state.unit_name.c_str(), static_cast<int>(date[0]), static_cast<int>(date[1]),
-                 static_cast<int>(date[2]), static_cast<int>(date[3]), static_cast<int>(date[4]),
-                 static_cast<int>(date[5]));
+    // A nested block (an included file) is traced under the unit's name.
+    if (top_level) state.unit_name = std::move(h.name);
+    trace_dated_header(state.run(), &state.line_file(), "/<<<<<<<<<< IEEE-695 Line Information >>>>>>>>>>\n", h,
+                       state.unit_name);
     read_line_records(state, cursor, top_level);
     // Also when the records ran past the end of the input: the pairs
     // recorded so far are written, as at any other code that ends a block.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/trace.h"
+#include "ieee695/dated_header.h"
 #include "ieee695/ieee_encoding.h"
 #include "ieee695/ieee_trace.h"
 #include "ieee695/variable_records.h"
@@ -11,16 +12,6 @@ namespace kestrix::ieee695 {
 
 namespace {
 
-struct DatedHeader {
-    std::uint32_t block_size = 0;
-    std::string name;
-    std::uint32_t date[6] = {};
-};
-
-void read_date(ByteCursor& cursor, std::uint32_t (&date)[6]) {
-    for (std::uint32_t& field : date) field = read_ieee_number(cursor);
-}
-
 void read_numbers(ByteCursor& cursor, int count) {
     for (int i = 0; i < count; ++i) read_ieee_number(cursor);
 }
@@ -28,21 +19,10 @@ void read_numbers(ByteCursor& cursor, int count) {
 }  // namespace
 
 void read_asm_block(IeeeState& state, ByteCursor& cursor) {
-    DatedHeader h;
-    h.block_size = read_ieee_number(cursor);
-    read_ieee_name(cursor, h.name);
-    cursor.skip(1);
-    read_ieee_number(cursor);
-    std::string tool;
-    read_ieee_name(cursor, tool);
-    read_date(cursor, h.date);
+    const DatedHeader h = read_dated_header(cursor, ToolField::present);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB10 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file,
-                 "/BlockSize[%x] Unit[%s] Tool[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n", h.block_size,
-                 h.name.c_str(), tool.c_str(), static_cast<int>(h.date[0]), static_cast<int>(h.date[1]),
-                 static_cast<int>(h.date[2]), static_cast<int>(h.date[3]), static_cast<int>(h.date[4]),
-                 static_cast<int>(h.date[5]));
+    trace_dated_header(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB10 Information >>>>>>>>>>\n", h,
+                       h.name);
     for (;;) {
         switch (read_ieee_code(cursor)) {
             case code_bb11: read_section_block(state, cursor); break;
@@ -68,8 +48,8 @@ void read_section_block(IeeeState& state, ByteCursor& cursor) {
     cursor.skip(1);
     const std::uint32_t hp = read_ieee_number(cursor);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file, "/BlockSize[%x] Type[0x%X] st[0x%X] adr[0x%X] hp[0x%X]\n",
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n");
+    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Type[0x%X] st[0x%X] adr[0x%X] hp[0x%X]\n",
                  block_size, type, start, address, hp);
     if (read_ieee_code(cursor) == code_be) read_ieee_number(cursor);
 }
@@ -77,17 +57,10 @@ void read_section_block(IeeeState& state, ByteCursor& cursor) {
 void skip_bb78_block(IeeeState& state, ByteCursor& cursor) {
     BlockLevel level(state, cursor);
     if (!level.entered()) return;
-    DatedHeader h;
-    h.block_size = read_ieee_number(cursor);
-    read_ieee_name(cursor, h.name);
-    read_date(cursor, h.date);
+    const DatedHeader h = read_dated_header(cursor, ToolField::absent);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n");
-    trace_format(state.run, &state.symbol_file,
-                 "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n", h.block_size,
-                 h.name.c_str(), static_cast<int>(h.date[0]), static_cast<int>(h.date[1]),
-                 static_cast<int>(h.date[2]), static_cast<int>(h.date[3]), static_cast<int>(h.date[4]),
-                 static_cast<int>(h.date[5]));
+    trace_dated_header(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n", h,
+                       h.name);
     std::string dropped;
     for (;;) {
         switch (read_ieee_code(cursor)) {
@@ -108,7 +81,7 @@ void skip_bb79_block(IeeeState& state, ByteCursor& cursor) {
     std::string dropped;
     read_ieee_name(cursor, dropped);
     if (cursor.failed) return;
-    trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
+    trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
     for (;;) {
         switch (read_ieee_code(cursor)) {
             case code_nn:

@@ -27,19 +27,6 @@ constexpr BasicType basic_types[] = {
     {19, "signed char", 1},   {20, "signed long", 4},   {23, "signed short", 2}, {26, "double", 8},
 };
 
-// ele holds six dimensions. Further (inner) dimensions are folded into the
-// sixth: in row-major order [..][a][b] lies in memory exactly like
-// [..][a*b], so element size, total size and addressing stay right.
-void add_dimension(struct_symbol_entry& entry, std::int32_t count) {
-    std::int32_t& recorded = entry.ele[0];
-    if (recorded < 6) {
-        entry.ele[static_cast<std::size_t>(recorded) + 1] = count;
-        ++recorded;
-        return;
-    }
-    entry.ele[6] = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.ele[6]) * static_cast<std::uint32_t>(count));
-}
-
 // A bit-field member's offset counts bits: turn it into the byte offset of
 // the storage unit (one_byte bytes) holding it and the bit offset inside
 // that unit. When the unit's size is unknown (one_byte 0: an unknown or
@@ -54,7 +41,7 @@ void place_bit_field(struct_symbol_entry& entry) {
 }
 
 void report_cut(IeeeState& state, SymbolCut cut) {
-    report_symbol_cut(state.run, state.cuts_reported, cut, state.symbols[0].name);
+    report_symbol_cut(state.run(), state.cuts_reported, cut, state.symbols[0].name);
 }
 
 void append_members(IeeeState& state, std::size_t owner, std::size_t type_pos) {
@@ -95,39 +82,39 @@ void apply_type(IeeeState& state, std::size_t entry, std::size_t type_pos) {
     const ieee_type_entry& type = state.types.entries[type_pos];
     struct_symbol_entry& e = state.symbols[entry];
     switch (type.letter) {
-        case 'O':
+        case letter_small_pointer:
             e.kind |= POINTER;
             e.one_byte = 2;
             break;
-        case 'P':
+        case letter_large_pointer:
             e.kind |= POINTER;
             e.one_byte = 4;
             break;
-        case 'S':
-        case 'U':
+        case letter_structure:
+        case letter_union:
             e.kind |= STRUCT;
             e.struct_len = type.size;
             if (e.name.empty()) set_entry_text(e.name, type.name);
             append_members(state, entry, type_pos);  // may move the entries
             break;
-        case 'Z':
+        case letter_array:
             e.kind |= ARRAY;
-            add_dimension(e, static_cast<std::int32_t>(type.size) + 1);
+            add_dimension(e, std::uint32_t{type.size} + 1);
             break;
-        case 'g':
+        case letter_bit_field:
             e.kind |= BIT;
             e.bit_size = type.size;
             break;
-        case 'x':
+        case letter_procedure:
             e.kind |= kind_function;
             break;
-        case 'T':
+        case letter_typedef:
             e.kind |= kind_typedef;
             break;
-        case 'N':
+        case letter_enumeration:
             e.kind |= kind_enum;
             break;
-        case 'v':
+        case letter_void:
             e.kind |= kind_void;
             break;
         default:

@@ -78,34 +78,34 @@ void read_ty_record(ieee_type_entry& type, ByteCursor& cursor) {
     type.type_index = read_ieee_number(cursor);
     cursor.skip(1);           // the letter that introduces the name reference
     read_ieee_number(cursor);  // the type's name index, also given by the NN record
-    type.letter = static_cast<char>(cursor.u8());
+    type.letter = static_cast<TypeLetter>(cursor.u8());
     if (cursor.failed) return;
     switch (type.letter) {
-        case 'O':
-        case 'P':
-        case 'T':
+        case letter_small_pointer:
+        case letter_large_pointer:
+        case letter_typedef:
             type.base_type = read_ieee_number(cursor);
             break;
-        case 'N':
+        case letter_enumeration:
             read_enumerators(type, cursor);
             break;
-        case 'S':
-        case 'U':
+        case letter_structure:
+        case letter_union:
             read_fields(type, cursor);
             break;
-        case 'Z':
+        case letter_array:
             type.base_type = read_ieee_number(cursor);
             type.size = static_cast<std::uint16_t>(read_ieee_number(cursor));
             break;
-        case 'g':
+        case letter_bit_field:
             cursor.skip(1);
             type.size = static_cast<std::uint16_t>(read_ieee_number(cursor));
             type.base_type = read_ieee_number(cursor);
             break;
-        case 'x':
+        case letter_procedure:
             read_function_type(type, cursor);
             break;
-        default:  // 'v' has no fields; other letters end the record here
+        default:  // void has no fields; other letters end the record here
             break;
     }
 }

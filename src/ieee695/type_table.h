@@ -17,6 +17,20 @@ namespace kestrix::ieee695 {
 // Type indexes below this are predefined types.
 constexpr std::uint32_t first_defined_type = 256;
 
+// The type letter of a TY record: what the type is built as.
+enum TypeLetter : char {
+    letter_small_pointer = 'O',  // 16-bit pointer
+    letter_large_pointer = 'P',  // 24-bit pointer
+    letter_typedef = 'T',
+    letter_enumeration = 'N',
+    letter_structure = 'S',
+    letter_union = 'U',
+    letter_array = 'Z',  // with its high bound
+    letter_bit_field = 'g',
+    letter_procedure = 'x',  // with its parameter types
+    letter_void = 'v',
+};
+
 struct type_member {
     std::string name;
     std::uint32_t type_index = 0;
@@ -27,7 +41,7 @@ struct ieee_type_entry {
     std::uint32_t name_index = 0;
     std::uint32_t type_index = 0;
     std::uint32_t base_type = 0;
-    char letter = 0;
+    TypeLetter letter{};  // any byte; letters not named above have no fields
     std::string name;
     // S, U: byte size; Z: high bound; g: width in bits; x: parameters
     // declared. Kept to 16 bits like the record field it stands for.

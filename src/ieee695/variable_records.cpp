@@ -105,8 +105,8 @@ bool read_attribute_fields(ByteCursor& cursor, Variable& v) {
 }
 
 void trace_variable(IeeeState& state, const Variable& v) {
-    RunState& run = state.run;
-    OutStream* file = &state.symbol_file;
+    RunState& run = state.run();
+    OutStream* file = &state.symbol_file();
     const char* name = v.name.c_str();
     switch (v.attribute) {
         case attr_auto:
@@ -201,7 +201,7 @@ void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, st
         default:
             return;
     }
-    dump_ieee_table(state, 0);
+    dump_ieee_table(state, LineLevel::plain);
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ void read_variable_record(IeeeState& state, ByteCursor& cursor, Pass pass, std::
     if (v.name.empty()) {
         const std::uint8_t selector = read_version_sequence(state, cursor);
         if (!cursor.failed && pass == Pass::output && selector == 4)
-            trace_format(state.run, &state.symbol_file, "/NN[0x%X] ToolVersion[%s]\n", v.name_index,
+            trace_format(state.run(), &state.symbol_file(), "/NN[0x%X] ToolVersion[%s]\n", v.name_index,
                          state.tool_version.c_str());
         return;
     }

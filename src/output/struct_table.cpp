@@ -34,6 +34,23 @@ void set_entry_text(std::string& field, std::string_view text) { field.assign(te
 
 // Field by field rather than from a fresh entry: the texts keep their
 // buffers, and no whole entry is built and copied over for every symbol.
+void add_dimension(struct_symbol_entry& entry, std::uint32_t count) {
+    auto& ele = entry.ele;
+    if (ele[0] < max_dimensions) {
+        ele[static_cast<std::size_t>(ele[0]) + 1] = static_cast<std::int32_t>(count);
+        ++ele[0];
+    } else {
+        ele[max_dimensions] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ele[max_dimensions]) * count);
+    }
+}
+
+std::uint32_t element_count(const struct_symbol_entry& entry) {
+    std::uint32_t count = 1;
+    for (std::int32_t i = 1; i <= entry.ele[0] && i <= max_dimensions; ++i)
+        count *= static_cast<std::uint32_t>(entry.ele[static_cast<std::size_t>(i)]);
+    return count;
+}
+
 void clear_entry(struct_symbol_entry& entry) {
     entry.nest = 0;
     entry.die_pos = 0;
@@ -259,7 +276,7 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
 }
 
 void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
-                            std::uint16_t level) {
+                            LineLevel level) {
     std::string line;
     RecordLines out{line, [&](std::string_view text) {
                         emit_line(run, symbol_file, text, level);

@@ -12,6 +12,7 @@
 
 #include "driver/out_stream.h"
 #include "driver/run_state.h"
+#include "driver/trace.h"
 
 namespace kestrix {
 
@@ -77,6 +78,19 @@ void set_entry_text(std::string& field, std::string_view text);
 // Resets an entry to all zero and empty texts, keeping its string capacity.
 void clear_entry(struct_symbol_entry& entry);
 
+// Dimensions an entry records (ele[1] to ele[6]).
+constexpr int max_dimensions = 6;
+
+// One more array dimension of `count` elements. The counts of a seventh and
+// later dimension are multiplied into the sixth: in row-major order
+// [..][a][b] lies in memory exactly like [..][a*b], so element size, total
+// size and addressing stay right.
+void add_dimension(struct_symbol_entry& entry, std::uint32_t count);
+
+// The product of the recorded element counts, with the wrap-around of
+// 32-bit arithmetic (1 when none is recorded).
+std::uint32_t element_count(const struct_symbol_entry& entry);
+
 // The ELF reader's table: 256 entries. Clearing costs in proportion to the
 // entries touched since the last clear (`touched` is one past the highest
 // index handed out by entry_at()); entries not yet made count as zero.
@@ -116,7 +130,7 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file);
 // IEEE-695 dump: entries 0 to the last in use; only empty names are passed
 // over; each line goes through emit_line at `level`; at most one floc row.
 void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
-                            std::uint16_t level);
+                            LineLevel level);
 
 // Replaces a long type name by its short form ("unsigned char" -> "Uchar").
 void normalise_type_name(std::string& typen);

@@ -1,9 +1,8 @@
 #include "sysrof/module_records.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
-bool read_header_record(SysrofState& state) {
-    ByteCursor payload = payload_cursor(state);
+bool read_header_record(SysrofState& state, ByteCursor payload) {
     // A header too short to hold its version and width bytes cannot be
     // read and is refused.
     if (!payload.skip(16)) return false;
@@ -16,8 +15,7 @@ bool read_header_record(SysrofState& state) {
     return tens * 10 + units >= 2;
 }
 
-void read_section_record(SysrofState& state) {
-    ByteCursor payload = payload_cursor(state);
+void read_section_record(SysrofState& state, ByteCursor payload) {
     payload.skip(3);
     std::uint32_t count = payload.be16();
     constexpr std::size_t entry_size = 10;
@@ -33,4 +31,4 @@ void read_section_record(SysrofState& state) {
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<std::uint8_t> read_sysrof_record(SysrofState& state, ByteCursor& c
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

@@ -4,25 +4,22 @@
 
 #include "driver/field_readers.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 namespace {
 
-constexpr std::uint8_t external_class = 2;
-constexpr std::uint8_t scoped_class = 4;
-
-// Codes 3 and 4 take their tag from the size; every other code's tag is
-// the same whatever the size.
-bool tag_needs_size(std::uint8_t code) { return code == 3 || code == 4; }
+// Integer and floating-point codes take their tag from the size; every
+// other code's tag is the same whatever the size.
+bool tag_needs_size(std::uint8_t code) { return code == integer_type || code == floating_type; }
 
 std::string_view type_tag(std::uint8_t code, std::uint32_t size) {
-    if (code == 2) return "(BYTE)";
-    if (code == 3) {
+    if (code == character_type) return "(BYTE)";
+    if (code == integer_type) {
         if (size == 1) return "(BYTE)";
         if (size == 2) return "(WORD)";
         if (size == 4) return "(LONG)";
     }
-    if (code == 4) {
+    if (code == floating_type) {
         if (size == 4) return "(FLOT)";
         if (size == 8) return "(DBLE)";
         if (size == 10) return "(LGDL)";
@@ -35,22 +32,21 @@ std::string_view type_tag(std::uint8_t code, std::uint32_t size) {
 // A record cut off by its end is read as far as its fields go: fields that
 // are missing make the symbol write nothing (like an unknown class), and a
 // symbol already counted stays counted.
-void read_symbol_record(SysrofState& state) {
+void read_symbol_record(SysrofState& state, ByteCursor payload) {
     state.symbol_name.clear();
     state.symbol_address = 0;
     state.pending_symbol_kind.reset();
 
-    ByteCursor payload = payload_cursor(state);
     const std::uint8_t width = state.address_width;
     std::uint8_t flags = payload.u8();
     if (payload.failed || !(flags & 1)) return;
-    std::uint8_t kind = flags >> 1;
-    if (kind != 0 && kind != 1 && kind != 3) return;
-    state.pending_symbol_kind = static_cast<SymbolKind>(kind);
+    const auto kind = static_cast<SymbolKind>(flags >> 1);
+    if (kind != SymbolKind::object && kind != SymbolKind::code && kind != SymbolKind::function) return;
+    state.pending_symbol_kind = kind;
 
     payload.skip(2);
     read_counted_name(payload, state.symbol_name);
-    if (kind == 3 && !payload.failed) state.scope_name = state.symbol_name;
+    if (kind == SymbolKind::function && !payload.failed) state.scope_name = state.symbol_name;
 
     std::uint16_t scope_selector = payload.be16();
     std::uint8_t symbol_class = payload.u8();
@@ -60,7 +56,7 @@ void read_symbol_record(SysrofState& state) {
         return;
     }
 
-    state.run->count_symbol();
+    state.run().count_symbol();
 
     std::uint16_t section = payload.be16();
     std::uint32_t offset = read_address_field(payload, width);
@@ -76,17 +72,16 @@ void read_symbol_record(SysrofState& state) {
         return;
     }
 
-    if (symbol_class == external_class && kind == 1) {
-        write_symbol_line_start(state.files.symbol_file, state.symbol_address, state.symbol_name, "(VOID)");
-        state.files.symbol_file.put('\n');
+    if (symbol_class == external_class && kind == SymbolKind::code) {
+        write_symbol_line_start(state.symbol_file(), state.symbol_address, state.symbol_name, "(VOID)");
+        state.symbol_file().put('\n');
         state.pending_symbol_kind.reset();
     }
 }
 
-bool write_symbol_type(SysrofState& state) {
+bool write_symbol_type(SysrofState& state, ByteCursor payload) {
     if (!state.pending_symbol_kind) return false;
     state.pending_symbol_kind.reset();
-    ByteCursor payload = payload_cursor(state);
     std::uint8_t code = payload.u8();
     // A type record without its code gives the symbol no line; one cut off
     // before its size still gives it a line when the code alone fixes the
@@ -94,8 +89,8 @@ bool write_symbol_type(SysrofState& state) {
     if (payload.failed) return false;
     std::uint32_t size = read_address_field(payload, state.address_width);
     if (payload.failed && tag_needs_size(code)) return false;
-    write_symbol_line_start(state.files.symbol_file, state.symbol_address, state.symbol_name, type_tag(code, size));
-    state.files.symbol_file.put(' ');
+    write_symbol_line_start(state.symbol_file(), state.symbol_address, state.symbol_name, type_tag(code, size));
+    state.symbol_file().put(' ');
     return true;
 }
 
@@ -103,9 +98,8 @@ bool write_symbol_type(SysrofState& state) {
 // array of unknown size) are written as 0. Every dimension of the record is
 // written, however many there are. An array record cut off before all its
 // dimensions ends the line without bounds.
-void write_array_bounds(SysrofState& state) {
-    OutStream& out = state.files.symbol_file;
-    ByteCursor payload = payload_cursor(state);
+void write_array_bounds(SysrofState& state, ByteCursor payload) {
+    OutStream& out = state.symbol_file();
     payload.skip(state.address_width);
     std::uint8_t dimensions = payload.u8();
     if (payload.failed || dimensions == 0) {
@@ -133,4 +127,4 @@ void write_array_bounds(SysrofState& state) {
     out.write(text);
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

@@ -2,7 +2,7 @@
 
 #include "driver/field_readers.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 ByteCursor payload_cursor(const SysrofState& state) {
     return cursor_over(ByteView{state.record_payload.data(), state.payload_length});
@@ -31,4 +31,4 @@ std::uint32_t read_address_field(ByteCursor& cursor, std::uint8_t address_width)
     return value;
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

@@ -9,19 +9,22 @@
 #include <vector>
 
 #include "driver/byte_cursor.h"
-#include "driver/run_state.h"
-#include "output/output_files.h"
+#include "driver/conversion_context.h"
+#include "sysrof/sysrof_codes.h"
 
-namespace kestrix {
+namespace kestrix::sysrof {
 
 constexpr std::size_t record_payload_size = 65536;
 
-// Symbol kinds that wait for a type record.
-enum class SymbolKind : std::uint8_t { object = 0, code = 1, function = 3 };
-
 struct SysrofState {
-    RunState* run = nullptr;
-    OutputFiles files;
+    explicit SysrofState(ConversionContext& conversion) : context(conversion) {}
+
+    ConversionContext& context;
+
+    // The parts of the context the readers write to.
+    RunState& run() const { return context.run; }
+    OutStream& line_file() const { return context.files.line_file; }
+    OutStream& symbol_file() const { return context.files.symbol_file; }
 
     // Payload of the logical record last read. Writes wrap at 65536, so a
     // longer record keeps only its last bytes at the front. The buffer grows
@@ -50,4 +53,4 @@ void set_section_base(SysrofState& state, std::uint16_t section, std::uint32_t s
 // Reads an address-sized field of the current address width.
 std::uint32_t read_address_field(ByteCursor& cursor, std::uint8_t address_width);
 
-}  // namespace kestrix
+}  // namespace kestrix::sysrof

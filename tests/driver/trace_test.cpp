@@ -34,6 +34,30 @@ TEST(TraceFields, LabelTakesTwentyColumns) {
     EXPECT_EQ(data.pos, bytes.size());
 }
 
+// Decoded numbers come out as the fields holding their low bytes would.
+TEST(TraceValues, MatchTheRowsOfTheirBytes) {
+    const std::uint32_t values[] = {0x12345678, 0xFFFF0001, 0};
+    for (unsigned width : {4u, 2u, 1u}) {
+        Traced fields(true);
+        Traced numbers(true);
+        std::vector<std::uint8_t> low;
+        for (std::uint32_t v : values)
+            for (unsigned b = width; b-- > 0;) low.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+        ByteCursor data = over(low);
+        trace_fields(fields.run, &fields.file, "/AD", data, 3, width);
+        trace_values(numbers.run, &numbers.file, "/AD", values, 3, width);
+        EXPECT_EQ(numbers.file.text, fields.file.text) << width;
+        EXPECT_EQ(numbers.console.text, fields.console.text) << width;
+    }
+    Traced one(true);
+    trace_values(one.run, &one.file, "/DbgOff", values, 1, 4);
+    EXPECT_EQ(one.file.text, "/DbgOff             0x12345678 \n");
+    Traced off(false);
+    trace_values(off.run, &off.file, "/AD", values, 3, 4);
+    EXPECT_EQ(off.file.text, "");
+    EXPECT_EQ(off.console.text, "");
+}
+
 TEST(TraceFields, WidthsAndAdvanceWithTraceOff) {
     std::vector<std::uint8_t> bytes{0xDE, 0xAD, 0xBE, 0xEF, 0x01};
     Traced on(true);
@@ -54,8 +78,8 @@ TEST(TraceFields, WidthsAndAdvanceWithTraceOff) {
 TEST(TraceLine, TextIsNeverAFormat) {
     Traced t(true);
     trace_line(t.run, &t.file, "/100% %s %n\n");
-    emit_line(t.run, t.file, "a%d\n", trace_on);
-    emit_line(t.run, t.file, "b%d\n", 0);
+    emit_line(t.run, t.file, "a%d\n", LineLevel::traced);
+    emit_line(t.run, t.file, "b%d\n", LineLevel::plain);
     EXPECT_EQ(t.file.text, "/100% %s %n\n/a%d\nb%d\n");
     EXPECT_EQ(t.console.text, "/100% %s %n\n/a%d\n");
 }

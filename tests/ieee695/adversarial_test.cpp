@@ -6,55 +6,39 @@
 #include <chrono>
 #include <functional>
 
-#include "support/ieee695_conversion.h"
+#include "support/conversion.h"
 #include "support/ieee695_writer.h"
 #include "support/struct_records.h"
 
 namespace kestrix::testing {
 namespace {
 
-using Build = std::function<void(Ieee695Writer&)>;
-
-Ieee695Conversion convert_quickly(const std::vector<std::uint8_t>& module, bool trace = false) {
+Conversion convert_quickly(const std::vector<std::uint8_t>& module, bool trace = false) {
     const auto start = std::chrono::steady_clock::now();
-    Ieee695Conversion out = convert_ieee695_module(module, trace);
+    Conversion out = convert_bytes(convert_ieee695, module, trace);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
     return out;
-}
-
-// A module with the types of `types` in its BB1 block and, in its BB3
-// block, what `scope` writes.
-std::vector<std::uint8_t> module_of(const Build& types, const Build& scope) {
-    Ieee695Writer m;
-    m.module_header("M16C", "prog").debug_part();
-    m.bb1("prog.c");
-    types(m);
-    m.be();
-    m.bb3("prog");
-    scope(m);
-    m.be().module_end();
-    return m.bytes;
 }
 
 // struct s { struct s inner; int n; }: the structure inside itself is
 // applied but not expanded again.
 TEST(IeeeAdversarial, StructureContainingItself) {
-    Ieee695Conversion out = convert_quickly(module_of(
+    Conversion out = convert_quickly(module_with(
         [](Ieee695Writer& m) { m.nn(0x101, "s").ty_struct(0x101, 4, {{"inner", 0x101, 0}, {"n", 16, 2}}); },
         [](Ieee695Writer& m) { m.global_variable(0x200, "v", 0x101, 0x400); }));
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 3u);
     expect_fields(r[0], {{"name", "v"}, {"nest", "0"}, {"kind", "STRUCT "}, {"struct_len", "4"}});
     expect_fields(r[1], {{"name", "inner"}, {"nest", "1"}, {"kind", "STRUCT "}, {"struct_len", "4"},
                          {"location", "0x0"}, {"ident", "MEMBER"}});
     expect_fields(r[2], {{"name", "n"}, {"nest", "1"}, {"typen", "int"}, {"location", "0x2"}});
-    EXPECT_EQ(out.symbol_count, 3u);
+    EXPECT_EQ(out.symbols, 3u);
 }
 
 // 5000 typedefs, each of the next, then int: a chain applies at most 1024
 // types, so this one is cut before its base type (and named "void").
 TEST(IeeeAdversarial, VeryLongTypeChainIsCut) {
-    Ieee695Conversion out = convert_quickly(module_of(
+    Conversion out = convert_quickly(module_with(
         [](Ieee695Writer& m) {
             for (std::uint32_t i = 0; i < 5000; ++i) m.ty_typedef(0x101 + i, i == 4999 ? 16 : 0x102 + i);
         },
@@ -62,7 +46,7 @@ TEST(IeeeAdversarial, VeryLongTypeChainIsCut) {
             for (std::uint32_t i = 0; i < 50; ++i) m.global_variable(0x200 + i, "deep", 0x101, 0x400 + 2 * i);
             m.global_variable(0x300, "shallow", 0x101 + 4000, 0x500);
         }));
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 51u);
     expect_fields(r[0], {{"name", "deep"}, {"typen", "void"}, {"kind", "SIMPLE "}});
     expect_fields(r[50], {{"name", "shallow"}, {"typen", "int"}, {"one_byte", "2"}});
@@ -88,16 +72,16 @@ std::vector<std::uint8_t> module_with_block_sizes(std::uint32_t size) {
 }
 
 TEST(IeeeAdversarial, HugeBlockSizesChangeNothingButTheirTrace) {
-    const Ieee695Conversion small = convert_quickly(module_with_block_sizes(0x20));
-    const Ieee695Conversion huge = convert_quickly(module_with_block_sizes(0xFFFFFFFF));
-    EXPECT_TRUE(huge.succeeded);
-    EXPECT_EQ(huge.symbols, small.symbols);
-    EXPECT_EQ(huge.lines, small.lines);
-    EXPECT_EQ(parse_struct_records(huge.symbols).size(), 6u);  // g, a, b, main, i, r
-    EXPECT_EQ(huge.line_count, 1u);
-    const Ieee695Conversion traced = convert_quickly(module_with_block_sizes(0xFFFFFFFF), true);
-    EXPECT_NE(traced.symbols.find("/BlockSize[ffffffff] Func[main]"), std::string::npos);
-    EXPECT_EQ(parse_struct_records(traced.symbols).size(), 6u);
+    const Conversion small = convert_quickly(module_with_block_sizes(0x20));
+    const Conversion huge = convert_quickly(module_with_block_sizes(0xFFFFFFFF));
+    EXPECT_TRUE(huge.ok);
+    EXPECT_EQ(huge.symbol_file, small.symbol_file);
+    EXPECT_EQ(huge.line_file, small.line_file);
+    EXPECT_EQ(parse_struct_records(huge.symbol_file).size(), 6u);  // g, a, b, main, i, r
+    EXPECT_EQ(huge.lines, 1u);
+    const Conversion traced = convert_quickly(module_with_block_sizes(0xFFFFFFFF), true);
+    EXPECT_NE(traced.symbol_file.find("/BlockSize[ffffffff] Func[main]"), std::string::npos);
+    EXPECT_EQ(parse_struct_records(traced.symbol_file).size(), 6u);
 }
 
 // Names whose length field claims more than the input holds: the record,
@@ -119,12 +103,12 @@ TEST(IeeeAdversarial, NameLengthsPastTheEndOfTheInput) {
         m.raw({0xF0, 0x82, 0x02, 0x03});  // NN 0x203 and its name
         m.bytes.insert(m.bytes.end(), claim.begin(), claim.end());
         for (bool trace : {false, true}) {
-            Ieee695Conversion out = convert_quickly(m.bytes, trace);
-            EXPECT_TRUE(out.succeeded);
-            auto r = parse_struct_records(out.symbols);
+            Conversion out = convert_quickly(m.bytes, trace);
+            EXPECT_TRUE(out.ok);
+            auto r = parse_struct_records(out.symbol_file);
             ASSERT_EQ(r.size(), 1u);
             expect_fields(r[0], {{"name", "g"}, {"location", "0x800"}});
-            EXPECT_EQ(out.line_count, 1u);
+            EXPECT_EQ(out.lines, 1u);
         }
     }
 }
@@ -132,9 +116,9 @@ TEST(IeeeAdversarial, NameLengthsPastTheEndOfTheInput) {
 // A name of 5000 characters is kept to its first 1023.
 TEST(IeeeAdversarial, LongNameIsCut) {
     const std::string name(5000, 'n');
-    Ieee695Conversion out = convert_quickly(
-        module_of([](Ieee695Writer&) {}, [&](Ieee695Writer& m) { m.global_variable(0x200, name, 16, 0x400); }));
-    auto r = parse_struct_records(out.symbols);
+    Conversion out = convert_quickly(
+        module_with([](Ieee695Writer&) {}, [&](Ieee695Writer& m) { m.global_variable(0x200, name, 16, 0x400); }));
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].at("name"), std::string(1023, 'n'));
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "output/output_files.h"
-#include "support/ieee695_conversion.h"
+#include "support/conversion.h"
 #include "support/ieee695_writer.h"
 #include "support/struct_records.h"
 
@@ -15,10 +15,10 @@ Ieee695Writer module_start() {
 }
 
 // The trace of the symbol file after the module header's trace.
-std::string block_trace(const Ieee695Conversion& out) {
+std::string block_trace(const Conversion& out) {
     const std::string marker = "/ModOff             0x00000000 \n";
-    const std::size_t at = out.symbols.find(marker);
-    return at == std::string::npos ? out.symbols : out.symbols.substr(at + marker.size());
+    const std::size_t at = out.symbol_file.find(marker);
+    return at == std::string::npos ? out.symbol_file : out.symbol_file.substr(at + marker.size());
 }
 
 TEST(IeeeDebugPart, BlocksOneAfterAnotherUpToTheModuleEnd) {
@@ -29,7 +29,7 @@ TEST(IeeeDebugPart, BlocksOneAfterAnotherUpToTheModuleEnd) {
     m.bb10("start", "AS30 V.1", {2023, 12, 1, 8, 0, 0}).global_variable(0x202, "stack", 16, 0x600).be();
     m.module_end();
     m.bb3("after").global_variable(0x203, "never", 16, 0x700).be();  // past ME: not read
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
     EXPECT_EQ(block_trace(out),
               "/<<<<<<<<<< IEEE-695 BB1 Information >>>>>>>>>>\n"
               "/BlockSize[20] Unit[types.c]\n"
@@ -64,10 +64,11 @@ TEST(IeeeDebugPart, BlocksOneAfterAnotherUpToTheModuleEnd) {
               "+ one_byte[2]\n"
               "+ total_byte[2]\n"
               "=\n");
-    EXPECT_EQ(after_header(out.lines).substr(after_header(out.lines).find('+')), "+****  main.c\n+0x00000100     1\n");
+    const std::string lines = after_header(out.line_file);
+    EXPECT_EQ(lines.substr(lines.find('+')), "+****  main.c\n+0x00000100     1\n");
     // The typedef's dump (one unnamed entry) and the two globals.
-    EXPECT_EQ(out.symbol_count, 3u);
-    EXPECT_EQ(out.line_count, 1u);
+    EXPECT_EQ(out.symbols, 3u);
+    EXPECT_EQ(out.lines, 1u);
 }
 
 TEST(IeeeDebugPart, OtherBlockTypesEndTheWalk) {
@@ -76,8 +77,8 @@ TEST(IeeeDebugPart, OtherBlockTypesEndTheWalk) {
         m.bb5("a.c").line(1, 1).address(1, 0x10).be();
         m.block(type).number(0).name("x").be();
         m.bb5("b.c").line(1, 1).address(1, 0x20).be();
-        Ieee695Conversion out = convert_ieee695_module(m.bytes);
-        EXPECT_EQ(after_header(out.lines), "+****  a.c\n+0x00000010     1\n") << int(type);
+        Conversion out = convert_bytes(convert_ieee695, m.bytes);
+        EXPECT_EQ(after_header(out.line_file), "+****  a.c\n+0x00000010     1\n") << int(type);
     }
 }
 
@@ -87,7 +88,7 @@ TEST(IeeeDebugPart, TypesOfAnEarlierTypeBlockAreForgotten) {
     m.bb3("a").global_variable(0x201, "p", 0x101, 0x10).be();
     m.bb1("b.c").be();
     m.bb3("b").global_variable(0x202, "q", 0x101, 0x20).be();
-    auto r = parse_struct_records(convert_ieee695_module(m.bytes).symbols);
+    auto r = parse_struct_records(convert_bytes(convert_ieee695, m.bytes).symbol_file);
     ASSERT_EQ(r.size(), 2u);
     expect_fields(r[0], {{"name", "p"}, {"kind", "POINTER "}, {"one_byte", "4"}});
     expect_fields(r[1], {{"name", "q"}, {"kind", "SIMPLE "}, {"typen", "void"}});
@@ -99,7 +100,7 @@ TEST(IeeeDebugPart, AsmModuleUsesTheRangeOfTheLastModuleBlock) {
     m.bb10("start", "AS30").static_variable(0x201, "s1", 16, 0x10).be();
     m.bb3("prog").bb4("f", 16, 0x100).be(0x1FF).be();
     m.bb10("start", "AS30").static_variable(0x202, "s2", 16, 0x20).be();
-    auto r = parse_struct_records(convert_ieee695_module(m.bytes).symbols);
+    auto r = parse_struct_records(convert_bytes(convert_ieee695, m.bytes).symbol_file);
     ASSERT_EQ(r.size(), 2u);
     expect_fields(r[1], {{"name", "s2"}, {"fstart", "0x100"}, {"fend", "0x1FF"}});
 }
@@ -110,7 +111,7 @@ TEST(IeeeDebugPart, SectionBlocksInsideAnAsmModule) {
     m.global_variable(0x201, "after", 16, 0x30);  // read by the BB10 block
     m.bb11(2, 0x11, 0x400, 0x21).global_variable(0x202, "inside", 16, 0x40);  // contents instead of BE
     m.global_variable(0x203, "next", 16, 0x50).be();
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
     const std::string trace = block_trace(out);
     EXPECT_NE(trace.find("/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n"
                          "/BlockSize[10] Type[0x1] st[0x10] adr[0xF0000] hp[0x20]\n"
@@ -120,7 +121,7 @@ TEST(IeeeDebugPart, SectionBlocksInsideAnAsmModule) {
     // A section block with contents ends at its first code (the NN of
     // "inside"), and the BB10 block goes on after that code: the rest of
     // "inside" ends it, and the top-level walk ends on what follows.
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 1u);
     expect_fields(r[0], {{"name", "after"}});
     EXPECT_NE(trace.find("/BlockSize[10] Type[0x2] st[0x11] adr[0x400] hp[0x21]\n"), std::string::npos);
@@ -133,22 +134,22 @@ TEST(IeeeDebugPart, SkippedBlocksAreTracedAndPassedOver) {
     m.be();
     m.bb79("sym").nn(3, "m").address(3, 0x30).be();
     m.bb3("prog").global_variable(0x201, "g", 16, 0x40).be();
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
     EXPECT_EQ(block_trace(out).substr(0, block_trace(out).find("/<<<<<<<<<< IEEE-695 BB3")),
               "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n"
               "/BlockSize[70] Unit[outer] year[2022] mon[1] day[2] h[3] m[4] s[5]\n"
               "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n"
               "/BlockSize[70] Unit[inner] year[2022] mon[6] day[7] h[8] m[9] s[10]\n"
               "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
-    EXPECT_EQ(parse_struct_records(out.symbols).size(), 1u);
-    EXPECT_EQ(out.line_count, 0u);
+    EXPECT_EQ(parse_struct_records(out.symbol_file).size(), 1u);
+    EXPECT_EQ(out.lines, 0u);
 }
 
 TEST(IeeeDebugPart, TypeRecordCutShortIsNotCommitted) {
     Ieee695Writer m = module_start();
     m.bb1("a.c").ty_pointer16(0x101, 16).raw({0xF2, 0x82, 0x01});
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
-    EXPECT_TRUE(out.succeeded);
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
+    EXPECT_TRUE(out.ok);
     EXPECT_EQ(block_trace(out),
               "/<<<<<<<<<< IEEE-695 BB1 Information >>>>>>>>>>\n"
               "/BlockSize[20] Unit[a.c]\n"
@@ -165,15 +166,15 @@ TEST(IeeeDebugPart, EveryTruncationOfAModuleConvertsQuietly) {
     m.bb10("start", "AS30").bb11(1, 2, 3, 4).be(0).label(0x204, "_start", 15, 1, 0x80).be();
     m.bb78("x").be().bb79("y").be();
     m.module_end();
-    const Ieee695Conversion whole = convert_ieee695_module(m.bytes, true);
+    const Conversion whole = convert_bytes(convert_ieee695, m.bytes, true);
     for (std::size_t size = 0; size < m.bytes.size(); ++size) {
         std::vector<std::uint8_t> cut(m.bytes.begin(), m.bytes.begin() + static_cast<std::ptrdiff_t>(size));
         if (cut.empty()) continue;
-        const Ieee695Conversion out = convert_ieee695_module(cut, true);
-        EXPECT_TRUE(out.succeeded) << size;
+        const Conversion out = convert_bytes(convert_ieee695, cut, true);
+        EXPECT_TRUE(out.ok) << size;
         // What a cut module writes is a beginning of what the whole one writes.
-        EXPECT_EQ(whole.symbols.compare(0, out.symbols.size(), out.symbols), 0) << size;
-        EXPECT_LE(out.symbol_count, whole.symbol_count) << size;
+        EXPECT_EQ(whole.symbol_file.compare(0, out.symbol_file.size(), out.symbol_file), 0) << size;
+        EXPECT_LE(out.symbols, whole.symbols) << size;
     }
 }
 

@@ -2,35 +2,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 
 #include "output/output_files.h"
-#include "support/ieee695_conversion.h"
+#include "support/conversion.h"
 #include "support/ieee695_writer.h"
 #include "support/struct_records.h"
 
 namespace kestrix::testing {
 namespace {
 
-using Build = std::function<void(Ieee695Writer&)>;
-
-// A module whose BB1 block defines type 0x101, a function returning int,
-// and whose BB3 block holds what `scope` writes.
-std::vector<std::uint8_t> module_with(const Build& scope) {
-    Ieee695Writer m;
-    m.module_header("M16C", "prog").debug_part();
-    m.bb1("prog.c").ty_function(0x101, 16, 0, {}).be();
-    m.bb3("prog");
-    scope(m);
-    m.be().module_end();
-    return m.bytes;
-}
+// Type 0x101: a function returning int.
+void function_type(Ieee695Writer& m) { m.ty_function(0x101, 16, 0, {}); }
 
 TEST(IeeeFunctionBlock, MainWithAnAutoVariable) {
-    Ieee695Conversion out = convert_ieee695_module(module_with([](Ieee695Writer& m) {
+    Conversion out = convert_bytes(convert_ieee695, module_with(function_type, [](Ieee695Writer& m) {
         m.bb4("main", 0x101, 0x100).auto_variable(0x201, "i", 16, -2).be(0x1FF);
     }));
-    EXPECT_EQ(after_header(out.symbols),
+    EXPECT_EQ(after_header(out.symbol_file),
               ": index[0]\n"
               "+ nest[0]\n"
               "+ name[main]\n"
@@ -60,15 +48,15 @@ TEST(IeeeFunctionBlock, MainWithAnAutoVariable) {
               "+ regop2[0]\n"
               "+ floc[0 0x100 0x1FF 0x100B 0 ]\n"
               "=\n");
-    EXPECT_EQ(out.symbol_count, 2u);
+    EXPECT_EQ(out.symbols, 2u);
 }
 
 TEST(IeeeFunctionBlock, TraceOfTheBlockAndItsEnd) {
-    Ieee695Conversion out = convert_ieee695_module(module_with([](Ieee695Writer& m) {
+    Conversion out = convert_bytes(convert_ieee695, module_with(function_type, [](Ieee695Writer& m) {
         m.bb4("main", 0x101, 0x100).auto_variable(0x201, "i", 16, -2).auto_variable(0x202, "j", 16, 0).be(0x1FF);
     }),
                                                    true);
-    const std::string sym = out.symbols;
+    const std::string sym = out.symbol_file;
     const std::size_t bb3 = sym.find("/<<<<<<<<<< IEEE-695 BB3 Information >>>>>>>>>>\n"
                                      "/BlockSize[40] Unit[prog] Start[0x100] End[0x1FF]\n"
                                      "/<<<<<<<<<< IEEE-695 BB4 Information >>>>>>>>>>\n"
@@ -88,10 +76,10 @@ TEST(IeeeFunctionBlock, RegisterVariables) {
         const char* regn;  // empty: no register lines
     } cases[] = {{5, "R0"}, {1, "R0L"}, {11, "FB"}, {20, "FLG"}, {23, "A1A0"}, {24, ""}, {30, ""}, {0, ""}};
     for (const Case& c : cases) {
-        Ieee695Conversion out = convert_ieee695_module(module_with([&](Ieee695Writer& m) {
+        Conversion out = convert_bytes(convert_ieee695, module_with(function_type, [&](Ieee695Writer& m) {
             m.bb4("f", 0x101, 0x100).register_variable(0x201, "r", 19, c.reg).be(0x1FF);
         }));
-        auto r = parse_struct_records(out.symbols);
+        auto r = parse_struct_records(out.symbol_file);
         ASSERT_EQ(r.size(), 2u);
         expect_fields(r[1], {{"name", "r"}, {"ident", "LOCAL_R"}, {"fstart", "0x100"}, {"fend", "0x1FF"},
                              {"typen", "char"}, {"one_byte", "1"}});
@@ -108,13 +96,13 @@ TEST(IeeeFunctionBlock, RegisterVariables) {
 }
 
 TEST(IeeeFunctionBlock, NamedAndUnnamedLocalBlocks) {
-    Ieee695Conversion out = convert_ieee695_module(module_with([](Ieee695Writer& m) {
+    Conversion out = convert_bytes(convert_ieee695, module_with(function_type, [](Ieee695Writer& m) {
         m.bb4("f", 0x101, 0x100);
         m.bb6("helper", 0x101, 0x120).auto_variable(0x201, "a", 16, 4).be(0x13F);
         m.bb6("", 0, 0x140).auto_variable(0x202, "b", 16, 6).be(0x15F);
         m.be(0x1FF);
     }));
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 4u);
     expect_fields(r[0], {{"name", "f"}, {"ident", "PROGRAM"}});
     expect_fields(r[1], {{"name", "helper"}, {"ident", "S_PROGRAM"}, {"location", "0x120"}, {"fstart", "0x120"},
@@ -122,18 +110,18 @@ TEST(IeeeFunctionBlock, NamedAndUnnamedLocalBlocks) {
     expect_fields(r[2], {{"name", "a"}, {"fstart", "0x120"}, {"fend", "0x13F"}, {"regn", "@(.4+FB)"}});
     // The unnamed block writes no record of its own; its variable has its range.
     expect_fields(r[3], {{"name", "b"}, {"fstart", "0x140"}, {"fend", "0x15F"}});
-    EXPECT_EQ(out.symbol_count, 4u);
+    EXPECT_EQ(out.symbols, 4u);
 }
 
 TEST(IeeeFunctionBlock, FunctionRecordComesBeforeItsContentsInOrder) {
-    Ieee695Conversion out = convert_ieee695_module(module_with([](Ieee695Writer& m) {
+    Conversion out = convert_bytes(convert_ieee695, module_with(function_type, [](Ieee695Writer& m) {
         m.bb4("f", 0x101, 0x100).auto_variable(0x201, "a", 16, 2);
         m.bb6("b", 0x101, 0x110).auto_variable(0x202, "x", 16, 4);
         m.bb6("c", 0x101, 0x118).auto_variable(0x203, "y", 16, 6).be(0x11F);
         m.be(0x12F);
         m.auto_variable(0x204, "z", 16, 8).be(0x1FF);
     }));
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     const char* names[] = {"f", "a", "b", "x", "c", "y", "z"};
     const char* ends[] = {"0x0", "0x1FF", "0x12F", "0x12F", "0x11F", "0x11F", "0x1FF"};
     ASSERT_EQ(r.size(), 7u);
@@ -141,12 +129,12 @@ TEST(IeeeFunctionBlock, FunctionRecordComesBeforeItsContentsInOrder) {
 }
 
 TEST(IeeeFunctionBlock, ModuleRangeCoversNestedBlocks) {
-    Ieee695Conversion out = convert_ieee695_module(module_with([](Ieee695Writer& m) {
+    Conversion out = convert_bytes(convert_ieee695, module_with(function_type, [](Ieee695Writer& m) {
         m.static_variable(0x201, "counter", 16, 0x800);
         m.bb4("f", 0x101, 0x200).bb6("inner", 0x101, 0x180).be(0x3FF).be(0x2FF);
         m.bb4("g", 0x101, 0x300).be(0x37F);
     }));
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 4u);
     expect_fields(r[0], {{"name", "counter"}, {"ident", "LOCAL_S"}, {"location", "0x800"}, {"fstart", "0x180"},
                          {"fend", "0x3FF"}});
@@ -165,16 +153,16 @@ TEST(IeeeFunctionBlock, SixtyNestedBlocksConvertFast) {
     m.be(0x3000).be().module_end();
 
     const auto begin = std::chrono::steady_clock::now();
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_LT(seconds, 0.5);
 
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 121u);  // f, then each block and its variable
     expect_fields(r[0], {{"name", "f"}});
     expect_fields(r[1], {{"name", "b0"}, {"fstart", "0x1000"}, {"fend", "0x2000"}});
     expect_fields(r[120], {{"name", "v59"}, {"fstart", "0x103B"}, {"fend", "0x1FC5"}});
-    EXPECT_NE(out.symbols.find("Start[0x1000] End[0x3000]"), std::string::npos);
+    EXPECT_NE(out.symbol_file.find("Start[0x1000] End[0x3000]"), std::string::npos);
 }
 
 TEST(IeeeFunctionBlock, BlockCutShortByTheEndOfTheInputIsNotWritten) {
@@ -183,12 +171,12 @@ TEST(IeeeFunctionBlock, BlockCutShortByTheEndOfTheInputIsNotWritten) {
     m.bb5("a.c").line(1, 1).address(1, 0x100).be();
     m.bb3("prog").global_variable(0x201, "g", 16, 0x800).bb4("main", 16, 0x100).auto_variable(0x202, "i", 16, -2);
     m.raw({0xF9, 0x82, 0x01});  // the end address is cut short
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
-    EXPECT_TRUE(out.succeeded);
-    EXPECT_TRUE(after_header(out.symbols).ends_with("/ModOff             0x00000000 \n")) << out.symbols;
-    EXPECT_EQ(after_header(out.lines).substr(after_header(out.lines).find('+')),
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
+    EXPECT_TRUE(out.ok);
+    EXPECT_TRUE(after_header(out.symbol_file).ends_with("/ModOff             0x00000000 \n")) << out.symbol_file;
+    EXPECT_EQ(after_header(out.line_file).substr(after_header(out.line_file).find('+')),
               "+****  a.c\n+0x00000100     1\n");
-    EXPECT_EQ(out.symbol_count, 0u);
+    EXPECT_EQ(out.symbols, 0u);
 }
 
 TEST(IeeeFunctionBlock, NestingPastTheCapEndsTheWalk) {
@@ -199,9 +187,9 @@ TEST(IeeeFunctionBlock, NestingPastTheCapEndsTheWalk) {
     for (int i = 0; i < 3000; ++i) m.bb6("", 16, 0x100);
     for (int i = 0; i < 3000; ++i) m.be(0x1FF);
     m.be(0x1FF).be();
-    Ieee695Conversion out = convert_ieee695_module(m.bytes);
-    EXPECT_TRUE(out.succeeded);
-    auto r = parse_struct_records(out.symbols);
+    Conversion out = convert_bytes(convert_ieee695, m.bytes);
+    EXPECT_TRUE(out.ok);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 1u);
     expect_fields(r[0], {{"name", "g"}});
     // One line, at the block that would be the 257th level.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "output/output_files.h"
-#include "support/ieee695_conversion.h"
+#include "support/conversion.h"
 #include "support/ieee695_writer.h"
 
 namespace kestrix::testing {
@@ -26,8 +26,8 @@ std::vector<std::uint8_t> module_with_debug_part_at_0x100() {
 }
 
 TEST(IeeeHeader, TracesTheHeaderAndWalksTheDebugPartAtItsOffset) {
-    Ieee695Conversion out = convert_ieee695_module(module_with_debug_part_at_0x100(), true);
-    ASSERT_TRUE(out.succeeded);
+    Conversion out = convert_bytes(convert_ieee695, module_with_debug_part_at_0x100(), true);
+    ASSERT_TRUE(out.ok);
     const std::string header_trace =
         "/<<<<<<<<<< IEEE-695 Header >>>>>>>>>>\n"
         "/Machin[M16C] Module[prog]\n"
@@ -40,8 +40,8 @@ TEST(IeeeHeader, TracesTheHeaderAndWalksTheDebugPartAtItsOffset) {
         "/DatOff             0x00000000 \n"
         "/TraOff             0x00000000 \n"
         "/ModOff             0x00000000 \n";
-    EXPECT_EQ(out.symbols, std::string(header_line) + header_trace);
-    EXPECT_EQ(out.lines, std::string(header_line) +
+    EXPECT_EQ(out.symbol_file, std::string(header_line) + header_trace);
+    EXPECT_EQ(out.line_file, std::string(header_line) +
                              "/<<<<<<<<<< IEEE-695 Line Information >>>>>>>>>>\n"
                              "/BlockSize[50] Unit[main.c] year[2024] mon[5] day[17] h[9] m[30] s[15]\n"
                              "/NN[0x1] line[3] adr[0x400]\n"
@@ -49,14 +49,14 @@ TEST(IeeeHeader, TracesTheHeaderAndWalksTheDebugPartAtItsOffset) {
                              "+0x00000400     3\n");
     // Trace lines are shown on the console too, in the order written.
     EXPECT_EQ(out.console.substr(0, header_trace.size()), header_trace);
-    EXPECT_EQ(out.line_count, 1u);
-    EXPECT_EQ(out.symbol_count, 0u);
+    EXPECT_EQ(out.lines, 1u);
+    EXPECT_EQ(out.symbols, 0u);
 }
 
 TEST(IeeeHeader, WithoutTraceOnlyTheHeaderLinesAndTheRecords) {
-    Ieee695Conversion out = convert_ieee695_module(module_with_debug_part_at_0x100(), false);
-    EXPECT_EQ(out.symbols, header_line);
-    EXPECT_EQ(out.lines, std::string(header_line) + "+****  main.c\n+0x00000400     3\n");
+    Conversion out = convert_bytes(convert_ieee695, module_with_debug_part_at_0x100(), false);
+    EXPECT_EQ(out.symbol_file, header_line);
+    EXPECT_EQ(out.line_file, std::string(header_line) + "+****  main.c\n+0x00000400     3\n");
     EXPECT_EQ(out.console, "");
 }
 
@@ -68,13 +68,13 @@ TEST(IeeeHeader, UnrecognisedHeaderLeavesHeaderLinesOnly) {
         {0xE0, 0x00, 0x00, 0xEC, 0x08, 0x04, 0xCC, 0xE2, 0xD7, 0x00},  // ASW records cut short
     };
     for (const auto& input : inputs) {
-        Ieee695Conversion out = convert_ieee695_module(input, true);
-        EXPECT_TRUE(out.succeeded);
-        EXPECT_EQ(out.symbols, header_line);
-        EXPECT_EQ(out.lines, header_line);
+        Conversion out = convert_bytes(convert_ieee695, input, true);
+        EXPECT_TRUE(out.ok);
+        EXPECT_EQ(out.symbol_file, header_line);
+        EXPECT_EQ(out.line_file, header_line);
         EXPECT_EQ(out.console, "");
-        EXPECT_EQ(out.symbol_count, 0u);
-        EXPECT_EQ(out.line_count, 0u);
+        EXPECT_EQ(out.symbols, 0u);
+        EXPECT_EQ(out.lines, 0u);
     }
 }
 
@@ -86,16 +86,16 @@ TEST(IeeeHeader, MisplacedAswLeavesItsOffsetAndTheLaterOnesZero) {
     m.raw({0xE0}).name("M").name("p").raw({0xEC, 0x08, 0x04, 0xCC});
     for (std::uint8_t k : {0, 1, 2, 4, 4, 5, 6, 7}) m.raw({0xE2, 0xD7, k, 0x40});
     m.bb5("a.c").line(1, 1).address(1, 0x10).be();
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
-    EXPECT_NE(out.symbols.find("/SctOff             0x00000040 \n"
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
+    EXPECT_NE(out.symbol_file.find("/SctOff             0x00000040 \n"
                                "/ExtOff             0x00000000 \n"
                                "/DbgOff             0x00000000 \n"
                                "/DatOff             0x00000000 \n"
                                "/TraOff             0x00000000 \n"
                                "/ModOff             0x00000000 \n"),
               std::string::npos)
-        << out.symbols;
-    EXPECT_EQ(out.lines, header_line);
+        << out.symbol_file;
+    EXPECT_EQ(out.line_file, header_line);
 }
 
 TEST(IeeeHeader, DebugOffsetPastTheEndWritesNothingMore) {
@@ -103,10 +103,10 @@ TEST(IeeeHeader, DebugOffsetPastTheEndWritesNothingMore) {
         Ieee695Writer m;
         m.module_header("M16C", "prog").debug_part_at(offset);
         m.bb5("a.c").line(1, 1).address(1, 0x10).be();
-        Ieee695Conversion out = convert_ieee695_module(m.bytes);
-        EXPECT_TRUE(out.succeeded);
-        EXPECT_EQ(out.symbols, header_line);
-        EXPECT_EQ(out.lines, header_line);
+        Conversion out = convert_bytes(convert_ieee695, m.bytes);
+        EXPECT_TRUE(out.ok);
+        EXPECT_EQ(out.symbol_file, header_line);
+        EXPECT_EQ(out.line_file, header_line);
     }
 }
 

@@ -3,44 +3,35 @@
 #include <chrono>
 #include <functional>
 
-#include "support/ieee695_conversion.h"
+#include "support/conversion.h"
 #include "support/ieee695_writer.h"
 #include "support/struct_records.h"
 
 namespace kestrix::testing {
 namespace {
 
-using Build = std::function<void(Ieee695Writer&)>;
-
 // A module with the types of `types` in its BB1 block and, in its BB3
 // block, a global variable v at 0x400 of type `type`.
-std::vector<std::uint8_t> global_of_type(const Build& types, std::uint32_t type) {
-    Ieee695Writer m;
-    m.module_header("M16C", "prog").debug_part();
-    m.bb1("prog.c");
-    types(m);
-    m.be();
-    m.bb3("prog").global_variable(0x200, "v", type, 0x400).be();
-    m.module_end();
-    return m.bytes;
+std::vector<std::uint8_t> global_of_type(const Ieee695Part& types, std::uint32_t type) {
+    return module_with(types, [type](Ieee695Writer& m) { m.global_variable(0x200, "v", type, 0x400); });
 }
 
 // The records of v; the conversion must take well under a second, whatever
 // the types.
-std::vector<StructRecord> records_of(const Build& types, std::uint32_t type) {
+std::vector<StructRecord> records_of(const Ieee695Part& types, std::uint32_t type) {
     const auto start = std::chrono::steady_clock::now();
-    const Ieee695Conversion out = convert_ieee695_module(global_of_type(types, type));
+    const Conversion out = convert_bytes(convert_ieee695, global_of_type(types, type));
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
-    return parse_struct_records(out.symbols);
+    return parse_struct_records(out.symbol_file);
 }
 
 TEST(IeeeTypes, StructPointTracedDumpedAndExpanded) {
-    Ieee695Conversion out = convert_ieee695_module(
+    Conversion out = convert_bytes(convert_ieee695,
         global_of_type([](Ieee695Writer& m) { m.nn(0x101, "point").ty_struct(0x101, 4, {{"x", 16, 0}, {"y", 16, 2}}); },
                        0x101),
         true);
     // Trace lines, then the type's commented records.
-    EXPECT_NE(out.symbols.find("/TY[0x101] struct[point] NN[0x101] Size[4]\n"
+    EXPECT_NE(out.symbol_file.find("/TY[0x101] struct[point] NN[0x101] Size[4]\n"
                                "/----------ele[x] off[0x0] TY[0x10]\n"
                                "/----------ele[y] off[0x2] TY[0x10]\n"
                                "/: index[0]\n"
@@ -58,12 +49,12 @@ TEST(IeeeTypes, StructPointTracedDumpedAndExpanded) {
                                "/=\n"
                                "/: index[1]\n"),
               std::string::npos)
-        << out.symbols;
-    auto traced = parse_struct_records(out.symbols, "/");
+        << out.symbol_file;
+    auto traced = parse_struct_records(out.symbol_file, "/");
     ASSERT_EQ(traced.size(), 3u);
     expect_fields(traced[2], {{"nest", "1"}, {"name", "y"}, {"location", "0x2"}, {"ident", "MEMBER"}});
 
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_EQ(r.size(), 3u);
     expect_fields(r[0], {{"index", "0"}, {"name", "v"}, {"location", "0x400"}, {"typen", "void"},
                          {"ident", "VARIABLE"}, {"kind", "STRUCT "}, {"struct_len", "4"}, {"one_byte", "0"}});
@@ -71,7 +62,7 @@ TEST(IeeeTypes, StructPointTracedDumpedAndExpanded) {
                          {"ident", "MEMBER"}, {"kind", "SIMPLE "}, {"one_byte", "2"}, {"total_byte", "2"}});
     expect_fields(r[2], {{"index", "2"}, {"nest", "1"}, {"name", "y"}, {"location", "0x2"}, {"typen", "int"}});
     // Three for the traced type, three for the variable.
-    EXPECT_EQ(out.symbol_count, 6u);
+    EXPECT_EQ(out.symbols, 6u);
     // The traced copies are on the console too; the variable's records are not.
     EXPECT_NE(out.console.find("/+ struct_len[4]\n"), std::string::npos);
     EXPECT_EQ(out.console.find("+ name[v]"), std::string::npos);
@@ -170,14 +161,14 @@ TEST(IeeeTypes, FunctionTypeTraceAndTooManyParameters) {
     m.bb1("prog.c").ty_function(0x101, 16, 2, {16, 0x101});
     m.ty_function(0x102, 16, 300, {}).raw({0x10, 0x10, 0x00}).be();  // its parameters end the block
     m.bb3("prog").global_variable(0x200, "v", 16, 0x400).be();
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
-    EXPECT_EQ(after_header(out.symbols).substr(after_header(out.symbols).find("/TY")),
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
+    EXPECT_EQ(after_header(out.symbol_file).substr(after_header(out.symbol_file).find("/TY")),
               "/TY[0x101] function NN[0x0] argc[2],Type[0x10]\n"
               "/----------ele[1] TY[0x10]\n"
               "/----------ele[2] TY[0x101]\n"
               "/TY[0x102] function NN[0x0] argc[300],Type[0x10]\n");
     // Each dump of a function type counts its one unnamed entry.
-    EXPECT_EQ(out.symbol_count, 2u);
+    EXPECT_EQ(out.symbols, 2u);
 }
 
 TEST(IeeeTypes, TraceLinesOfTheOtherLetters) {
@@ -187,9 +178,9 @@ TEST(IeeeTypes, TraceLinesOfTheOtherLetters) {
     m.ty_pointer16(0x101, 16).ty_pointer24(0x102, 0x101).nn(0x103, "color").ty_enum(0x103, {{"red", 0}, {"blue", 0x81}});
     m.ty_array(0x104, 0x101, 4).ty_bit(0x105, 3, 18).ty_void(0x106).nn(0x107, "pair");
     m.ty_union(0x107, 2, {{"a", 19, 0}}).ty(0x108, 'q').be();
-    Ieee695Conversion out = convert_ieee695_module(m.bytes, true);
-    const std::string sym = after_header(out.symbols);
-    auto traced = parse_struct_records(out.symbols, "/");
+    Conversion out = convert_bytes(convert_ieee695, m.bytes, true);
+    const std::string sym = after_header(out.symbol_file);
+    auto traced = parse_struct_records(out.symbol_file, "/");
     ASSERT_EQ(traced.size(), 2u);  // only the union's tag names an entry
     expect_fields(traced[0], {{"name", "pair"}, {"kind", "STRUCT "}, {"struct_len", "2"}});
     std::string trace;
@@ -212,8 +203,8 @@ TEST(IeeeTypes, TraceLinesOfTheOtherLetters) {
               "/----------ele[a] off[0x0] TY[0x13]\n");
     // Dumped: O (base 16), Z (always), g (base 18), U (two entries); not
     // P (base 0x101), N, v or the unknown letter.
-    EXPECT_EQ(out.symbol_count, 5u);
-    EXPECT_EQ(convert_ieee695_module(m.bytes, false).symbol_count, 0u);
+    EXPECT_EQ(out.symbols, 5u);
+    EXPECT_EQ(convert_bytes(convert_ieee695, m.bytes, false).symbols, 0u);
 }
 
 // Types that reach themselves.
@@ -290,12 +281,12 @@ TEST(IeeeTypes, StructureExpandedThroughItsOwnTypedefIsAppliedWithoutMembers) {
 TEST(IeeeTypes, DeepStructureNestingIsBounded) {
     // 400 structures, each holding the next: expansion stops at a bounded
     // depth instead of recursing without limit.
-    Ieee695Conversion out = convert_ieee695_module(global_of_type(
+    Conversion out = convert_bytes(convert_ieee695, global_of_type(
         [](Ieee695Writer& m) {
             for (std::uint32_t i = 0; i < 400; ++i) m.ty_struct(0x101 + i, 2, {{"m", 0x102 + i, 0}});
         },
         0x101));
-    auto r = parse_struct_records(out.symbols);
+    auto r = parse_struct_records(out.symbol_file);
     ASSERT_FALSE(r.empty());
     EXPECT_LE(r.size(), 300u);
     expect_fields(r.back(), {{"kind", "STRUCT "}});
@@ -304,12 +295,12 @@ TEST(IeeeTypes, DeepStructureNestingIsBounded) {
 
 TEST(IeeeTypes, DoublingStructuresAreCutAtTheEntryLimit) {
     // Each level holds two of the next: 2^40 members if nothing stopped it.
-    Ieee695Conversion out = convert_ieee695_module(global_of_type(
+    Conversion out = convert_bytes(convert_ieee695, global_of_type(
         [](Ieee695Writer& m) {
             for (std::uint32_t i = 0; i < 40; ++i) m.ty_struct(0x101 + i, 4, {{"l", 0x102 + i, 0}, {"r", 0x102 + i, 2}});
         },
         0x101));
-    EXPECT_EQ(out.symbol_count, 65536u);
+    EXPECT_EQ(out.symbols, 65536u);
     EXPECT_EQ(out.console, "Symbol v cut: more than 65536 entries\n");  // once, though many members are left out
 }
 

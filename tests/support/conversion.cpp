@@ -25,4 +25,13 @@ Conversion convert_bytes(ConverterFn converter, const std::string& input, bool t
     return result;
 }
 
+Conversion convert_bytes(ConverterFn converter, const std::vector<std::uint8_t>& input, bool trace) {
+    return convert_bytes(converter, std::string(input.begin(), input.end()), trace);
+}
+
+std::string after_header(const std::string& file) {
+    const std::size_t end = file.find('\n');
+    return end == std::string::npos ? std::string() : file.substr(end + 1);
+}
+
 }  // namespace kestrix::testing

@@ -2,7 +2,9 @@
 // directory, and hands back both files and the counters.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/byte_cursor.h"
 #include "driver/converters.h"
@@ -23,5 +25,9 @@ struct Conversion {
 using ConverterFn = bool (*)(RunState&, const std::string&, const std::string&, ByteView);
 
 Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace = false);
+Conversion convert_bytes(ConverterFn converter, const std::vector<std::uint8_t>& input, bool trace = false);
+
+// The text of a file after its first line (the header line).
+std::string after_header(const std::string& file);
 
 }  // namespace kestrix::testing

@@ -235,4 +235,16 @@ Ieee695Writer& Ieee695Writer::address(std::uint32_t nn_, std::uint32_t address_)
 
 Ieee695Writer& Ieee695Writer::line_name(std::uint32_t nn_) { return raw({0xF0}).number(nn_).raw({0x00}); }
 
+std::vector<std::uint8_t> module_with(const Ieee695Part& types, const Ieee695Part& scope) {
+    Ieee695Writer m;
+    m.module_header("M16C", "prog").debug_part();
+    m.bb1("prog.c");
+    types(m);
+    m.be();
+    m.bb3("prog");
+    scope(m);
+    m.be().module_end();
+    return m.bytes;
+}
+
 }  // namespace kestrix::testing

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -114,5 +115,12 @@ private:
     Ieee695Writer& fields(char letter, std::uint32_t index, std::uint32_t size,
                           const std::vector<Ieee695Field>& fields);
 };
+
+// Writes part of a module: records, or the contents of a block.
+using Ieee695Part = std::function<void(Ieee695Writer&)>;
+
+// A whole module "prog" for the M16C: a BB1 block for prog.c with what
+// `types` writes, then a BB3 block with what `scope` writes.
+std::vector<std::uint8_t> module_with(const Ieee695Part& types, const Ieee695Part& scope);
 
 }  // namespace kestrix::testing
