@@ -39,7 +39,7 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
 
     OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
     const ByteCursor section = section_cursor(elf, elf.debug_abbrev_index);
-    table.section_end = section.end;
+    table.section_end = section.end();
     if (!run.tracing()) {
         auto known = table.by_offset.find(debug_abbrev_offset);
         if (known != table.by_offset.end()) {
@@ -51,11 +51,11 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
             table.loaded_offset = debug_abbrev_offset;
             return true;
         }
-        const std::size_t section_size = section.end - section.pos;
+        const std::size_t section_size = section.end() - section.position();
         if (table.bytes_read > std::max(2 * section_size, max_abbrev_rereading)) return false;
     }
-    ByteCursor cursor = section.at(section.pos + std::size_t{debug_abbrev_offset});
-    const std::size_t start = cursor.pos;
+    ByteCursor cursor = section.at(section.position() + std::size_t{debug_abbrev_offset});
+    const std::size_t start = cursor.position();
     while (cursor.peek() != 0) {
         const std::uint32_t code = read_uleb128(cursor);
         if (run.tracing())
@@ -65,10 +65,10 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
         const std::uint32_t tag = read_uleb128(cursor);
         trace_value_row(run, symbol_file, "/Tag", tag);
         trace_fields(run, symbol_file, "/Childe", cursor, 1, 1);
-        const std::size_t specs_pos = cursor.pos;
+        const std::size_t specs_pos = cursor.position();
         std::size_t specs_end = table.section_end;
         for (std::size_t specs = 0; cursor.peek(0) != 0 || cursor.peek(1) != 0; ++specs) {
-            if (specs == max_attribute_specs) specs_end = cursor.pos;
+            if (specs == max_attribute_specs) specs_end = cursor.position();
             const std::uint32_t name = read_uleb128(cursor);
             const std::uint32_t form = read_uleb128(cursor);
             if (run.tracing()) {
@@ -92,7 +92,7 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
     table.loaded = true;
     table.loaded_offset = debug_abbrev_offset;
     if (!run.tracing()) {
-        table.bytes_read += cursor.pos - start;
+        table.bytes_read += cursor.position() - start;
         if (table.kept_entries + table.used.size() <= max_kept_abbrev_entries) {
             auto& kept = table.by_offset[debug_abbrev_offset];
             for (std::uint32_t code : table.used) kept.emplace_back(code, table.slots[code]);
@@ -109,10 +109,10 @@ const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code) {
 }
 
 ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const AbbrevDecl& decl) {
-    ByteCursor whole = cursor_over(elf.input);
-    whole.end = std::min(table.section_end, decl.specs_end);
-    whole.pos = decl.specs_pos <= whole.end ? decl.specs_pos : whole.end;
-    return whole;
+    const std::size_t end = std::min(table.section_end, decl.specs_end);
+    ByteCursor specs = cursor_over(elf.input);
+    specs.window(std::min(decl.specs_pos, end), end);
+    return specs;
 }
 
 std::span<const DeclaredAttribute> declared_attributes(const AbbrevTable& table, const AbbrevDecl& decl) {

@@ -54,8 +54,8 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
     // The runs remembered belong to the previous unit's declarations.
     if (!walk.skip_ends.empty()) std::unordered_map<std::uint64_t, SkipEnd>().swap(walk.skip_ends);
     ByteCursor cursor = info_cursor(walk, first_entry);
-    while (cursor.pos < unit_end && !cursor.failed) {
-        const std::size_t entry_start = cursor.pos;
+    while (cursor.position() < unit_end && !cursor.failed()) {
+        const std::size_t entry_start = cursor.position();
         const std::uint32_t code = read_uleb128(cursor);
         const AbbrevDecl* decl = find_abbrev(walk.abbrevs, code);
         if (!decl) {

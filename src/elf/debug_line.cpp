@@ -18,7 +18,7 @@ constexpr std::size_t prologue_end = 10;
 }  // namespace
 
 bool read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
-    const std::size_t unit_start = section.pos;
+    const std::size_t unit_start = section.position();
     ByteCursor length_field = section;
     if (!length_field.has(unit_length_bytes)) return false;
     const std::uint64_t unit_size = unit_length_bytes + std::uint64_t{length_field.be32()};
@@ -29,7 +29,7 @@ bool read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCu
         return false;
     }
     ByteCursor unit_bytes = section.sub(static_cast<std::size_t>(unit_size));
-    const std::size_t unit_end = unit_bytes.end;
+    const std::size_t unit_end = unit_bytes.end();
 
     if (!read_line_header(elf, unit_bytes, unit.header, unit.files)) return false;
     unit.current_file = 0;
@@ -51,9 +51,9 @@ bool read_debug_line(ElfState& elf) {
         clear_line_slots(*slots);
         trace_line(*elf.run, &elf.files->line_file,
                    format_text("/<<<<<<<<<<<<<<<<<<<< .debug_line Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit_number));
-        const std::size_t unit_start = section.pos;
+        const std::size_t unit_start = section.position();
         if (!read_line_unit(elf, unit, *slots, section)) return false;
-        if (section.pos <= unit_start) return false;  // a unit always moves the walk on
+        if (section.position() <= unit_start) return false;  // a unit always moves the walk on
     }
     return true;
 }

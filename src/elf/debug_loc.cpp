@@ -21,11 +21,11 @@ void read_debug_loc(ElfState& elf) {
     ByteCursor cursor = location_list_cursor(elf, 0);
     for (int list = 0; !cursor.at_end(); ++list) {
         trace_line(run, symbol_file, format_text("/.debug_loc Section[%d]\n", list));
-        const std::size_t before = cursor.pos;
+        const std::size_t before = cursor.position();
         read_location_list(elf, symbol_file, 0, nullptr, cursor, true);
         // With an address size of 0 a zero byte is a closing entry that
         // takes no room: the walk would stay there for ever.
-        if (cursor.pos == before) break;
+        if (cursor.position() == before) break;
     }
 }
 

@@ -43,7 +43,7 @@ bool trace_rows(ElfState& elf, std::size_t start, const FieldRow* rows, std::siz
     for (std::size_t r = 0; r < row_count; ++r) {
         const FieldRow& row = rows[r];
         ByteCursor field = input.at(start);
-        if (field.failed || !field.skip(row.offset) || !field.has(row.count * row.width)) return false;
+        if (field.failed() || !field.skip(row.offset) || !field.has(row.count * row.width)) return false;
         trace_fields(*elf.run, symbol_file, row.label, field, row.count, row.width);
     }
     return true;
@@ -117,7 +117,7 @@ bool read_section_names(ElfState& elf) {
             ByteCursor names = section_cursor(elf, static_cast<std::uint16_t>(names_index));
             if (!names.skip(elf.section_table[i].sh_name)) return false;
             std::string_view name = names.c_string();
-            if (names.failed) return false;
+            if (names.failed()) return false;
             elf.section_name_table[i] = name;
         }
         trace_line(*elf.run, &elf.files->symbol_file,

@@ -44,7 +44,7 @@ bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fiel
         fields.time = cursor.u8();
         fields.length = cursor.u8();
     }
-    return !cursor.failed;
+    return !cursor.failed();
 }
 
 bool read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files) {
@@ -74,12 +74,12 @@ bool read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, 
 
     // Include directories: only the first is shown; none is kept.
     std::string_view directory = unit.c_string();
-    if (unit.failed) return false;
+    if (unit.failed()) return false;
     trace_line(run, line_file,
                format_text("/directories {%s]\n", cut_name(directory).c_str()));
     while (!directory.empty()) {
         directory = unit.c_string();
-        if (unit.failed) return false;
+        if (unit.failed()) return false;
     }
 
     // File entries up to the 0 byte where a name would begin, at most 1024.

@@ -109,14 +109,14 @@ void set_address(ProgramRun& run, ByteCursor operands) {
 // inside the opcode's bytes.
 void define_file(ProgramRun& run, ByteCursor operands) {
     std::string_view name = operands.c_string();
-    if (!operands.failed) add_line_file(run.unit.files, name);
+    if (!operands.failed()) add_line_file(run.unit.files, name);
 }
 
 // An extended opcode: an unsigned LEB128 length n, then n bytes, the first of
 // them the sub-opcode. A length of 0 holds no sub-opcode and does nothing.
 bool run_extended(ProgramRun& run, ByteCursor& program) {
     const std::uint32_t length = read_uleb128(program);
-    if (program.failed) return false;
+    if (program.failed()) return false;
     if (run.tracing) run.show("length(0x%X) ", length);
     if (length == 0) return true;
     if (!program.has(length)) return false;
@@ -182,28 +182,28 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
             return true;
         case DW_LNS_advance_pc: {
             const std::uint32_t n = read_uleb128(program);
-            if (program.failed) return false;
+            if (program.failed()) return false;
             regs.address += n * run.unit.header.minimum_instruction_length;
             if (run.tracing) run.show("pc(0x%x) adr(0x%X) ", n, regs.address);
             return true;
         }
         case DW_LNS_advance_line: {
             const std::int32_t n = read_sleb128(program);
-            if (program.failed) return false;
+            if (program.failed()) return false;
             regs.line += static_cast<std::uint32_t>(n);
             if (run.tracing) run.show("op(%d) line(%d) ", n, as_signed(regs.line));
             return true;
         }
         case DW_LNS_set_file: {
             const std::uint32_t n = read_uleb128(program);
-            if (program.failed) return false;
+            if (program.failed()) return false;
             change_file(run, n);
             if (run.tracing) run.show("op(0x%X) ", n);
             return true;
         }
         case DW_LNS_set_column: {
             const std::uint32_t n = read_uleb128(program);
-            if (program.failed) return false;
+            if (program.failed()) return false;
             if (run.tracing) run.show("op(0x%X) ", n);
             return true;
         }
@@ -214,7 +214,7 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
             return true;
         case DW_LNS_fixed_advance_pc: {
             const std::uint32_t n = program.be16();
-            if (program.failed) return false;
+            if (program.failed()) return false;
             regs.address += n;  // not scaled
             if (run.tracing) run.show("fix(0x%x) adr(0x%X) ", n, regs.address);
             return true;
@@ -230,7 +230,7 @@ bool run_declared_standard(ProgramRun& run, ByteCursor& program, std::uint8_t op
     const std::uint8_t operands = run.unit.header.standard_opcode_lengths[opcode];
     for (std::uint8_t i = 0; i < operands; ++i) {
         const std::uint32_t n = read_uleb128(program);
-        if (program.failed) return false;
+        if (program.failed()) return false;
         if (run.tracing) run.show("op(0x%X) ", n);
     }
     return true;

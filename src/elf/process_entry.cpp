@@ -107,12 +107,12 @@ bool count_follow(InfoWalk& walk) {
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
     ByteCursor cursor = cursor_over(walk.elf.input);
-    cursor.end = walk.section_end;
-    return cursor.at(position);
+    cursor.window(position, walk.section_end);
+    return cursor;
 }
 
 bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
-    const std::size_t position = cursor.pos;
+    const std::size_t position = cursor.position();
     if (tag == DW_TAG_member && !walk.entry(0).name.empty()) {
         if (member_listed(walk, position)) return false;
         add_member_entry(walk, position, depth);
@@ -147,11 +147,11 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
             extra = name_encoding(attr.byte);
 
         apply_symbol_rule(walk, tag, attr);
-        if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, last_attribute);
+        if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.position(), last_attribute);
         if (traced) trace_attribute(walk, attr.name, form, value.text, extra);
     }
     if (!walk.entry(0).name.empty() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
-        walk_children(walk, cursor.pos, DW_TAG_member, walk.current().nest + 1);
+        walk_children(walk, cursor.position(), DW_TAG_member, walk.current().nest + 1);
     return true;
 }
 
@@ -205,13 +205,13 @@ const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uin
         return true;
     };
     for (bool found_end = false; !found_end;) {
-        if (remembered(cursor.pos)) break;
+        if (remembered(cursor.position())) break;
         std::uint32_t code = read_uleb128(cursor);
         const AbbrevDecl* decl = find_abbrev(walk.abbrevs, code);
         bool null_entry = false;
         while (decl && decl->tag != wanted) {
             skip_attributes(walk.elf, cursor, declared_attributes(walk.abbrevs, *decl));
-            const std::size_t at = cursor.pos;
+            const std::size_t at = cursor.position();
             code = read_uleb128(cursor);
             if (code == 0) {
                 null_entry = true;
@@ -226,7 +226,7 @@ const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uin
             decl = find_abbrev(walk.abbrevs, code);
         }
         if (found_end || null_entry) continue;
-        end = decl ? SkipEnd{cursor.pos, code} : SkipEnd{};
+        end = decl ? SkipEnd{cursor.position(), code} : SkipEnd{};
         break;
     }
     if (passed > skip_checkpoint_every)

@@ -41,10 +41,10 @@ BlockScan look_ahead(IeeeState& state, std::uint32_t start, ByteCursor contents)
     walk_function_scope(state, contents, Pass::scan, start, 0);
     BlockScan scan;
     scan.end_address = read_ieee_number(contents);
-    scan.end_pos = contents.pos;
+    scan.end_pos = contents.position();
     scan.low = state.scan_low;
     scan.high = std::max(state.scan_high, scan.end_address);
-    scan.failed = contents.failed;
+    scan.failed = contents.failed();
     state.scan_low = outer_low;
     state.scan_high = outer_high;
     return scan;
@@ -86,9 +86,9 @@ void write_function_record(IeeeState& state, const FunctionHeader& h, std::uint3
 void read_function_block(IeeeState& state, ByteCursor& cursor, Pass pass, FunctionKind kind) {
     BlockLevel level(state, cursor);
     if (!level.entered()) return;
-    const std::size_t key = cursor.pos;
+    const std::size_t key = cursor.position();
     const FunctionHeader h = read_function_header(cursor);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     const BlockScan scan = scan_block(state, key, h.start, cursor);
     state.scan_low = std::min(state.scan_low, scan.low);
     state.scan_high = std::max(state.scan_high, scan.high);

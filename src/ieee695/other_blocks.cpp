@@ -36,7 +36,7 @@ void read_asm_block(IeeeState& state, ByteCursor& cursor) {
     std::string tool;
     read_ieee_name(cursor, tool);
     read_date(cursor, h.date);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB10 Information >>>>>>>>>>\n");
     trace_format(state.run, &state.symbol_file,
                  "/BlockSize[%x] Unit[%s] Tool[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n", h.block_size,
@@ -67,7 +67,7 @@ void read_section_block(IeeeState& state, ByteCursor& cursor) {
     const std::uint32_t address = read_ieee_number(cursor);
     cursor.skip(1);
     const std::uint32_t hp = read_ieee_number(cursor);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n");
     trace_format(state.run, &state.symbol_file, "/BlockSize[%x] Type[0x%X] st[0x%X] adr[0x%X] hp[0x%X]\n",
                  block_size, type, start, address, hp);
@@ -81,7 +81,7 @@ void skip_bb78_block(IeeeState& state, ByteCursor& cursor) {
     h.block_size = read_ieee_number(cursor);
     read_ieee_name(cursor, h.name);
     read_date(cursor, h.date);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n");
     trace_format(state.run, &state.symbol_file,
                  "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n", h.block_size,
@@ -107,7 +107,7 @@ void skip_bb79_block(IeeeState& state, ByteCursor& cursor) {
     read_ieee_number(cursor);
     std::string dropped;
     read_ieee_name(cursor, dropped);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_line(state.run, &state.symbol_file, "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
     for (;;) {
         switch (read_ieee_code(cursor)) {

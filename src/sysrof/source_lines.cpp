@@ -25,7 +25,7 @@ void write_source_file(SysrofState& state) {
     payload.skip(4);
     std::uint8_t flags = payload.u8();
     // A record too short for its flags has no name to take.
-    if (payload.failed) return;
+    if (payload.failed()) return;
     std::string name;
     read_counted_name(payload, name);  // a name cut off by the record's end keeps what is there
     state.current_file_name = (flags & 0x80) ? name : base_name(name);
@@ -39,14 +39,14 @@ void write_line_numbers(SysrofState& state) {
     std::uint32_t count = payload.be16();
     // Entries are read while they fit in the record; an entry cut off before
     // its item count writes nothing, and a cut-off item list ends the record.
-    for (std::uint32_t i = 0; i < count && !payload.failed; ++i) {
+    for (std::uint32_t i = 0; i < count && !payload.failed(); ++i) {
         std::uint16_t kind = payload.be16();
         std::uint16_t line = payload.be16();
         std::uint16_t section = payload.be16();
         std::uint32_t offset = read_address_field(payload, width);
         read_address_field(payload, width);  // not used
         std::uint16_t items = payload.be16();
-        if (payload.failed) return;
+        if (payload.failed()) return;
         if (kind == 0) {
             state.run->count_line();
             write_sysrof_line_record(state.files.line_file, section_base(state, section) + offset, line);

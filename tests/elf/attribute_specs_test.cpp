@@ -52,7 +52,7 @@ TEST(DecodeAttributeSpecs, SkippingStopsBeforeACutOffPair) {
     ElfState elf;
     ByteCursor cursor = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
     skip_attributes(elf, cursor, decode(specs));
-    EXPECT_EQ(cursor.pos, 1u);
+    EXPECT_EQ(cursor.position(), 1u);
 }
 
 }  // namespace

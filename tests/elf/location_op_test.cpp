@@ -26,7 +26,7 @@ Decoded decode(const std::vector<std::uint8_t>& bytes, location_operation start 
     Decoded d;
     d.record = start;
     decode_location_op(r.elf, cursor, d.record, &d.text);
-    d.taken = cursor.pos;
+    d.taken = cursor.position();
     return d;
 }
 
