@@ -11,6 +11,7 @@ std::string_view stop_cause_text(StopCause cause) {
         case StopCause::too_wide: return "number wider than 8 bytes";
         case StopCause::absent: return "nothing to read";
         case StopCause::bad_value: return "value rejected";
+        case StopCause::bound_reached: return "bound reached";
     }
     return "unknown";
 }

@@ -37,6 +37,7 @@ enum class StopCause : std::uint8_t {
     too_wide,          // a number of more than 8 bytes was asked for
     absent,            // the bytes to read are not there at all (no such section)
     bad_value,         // a reader rejected what it read here
+    bound_reached,     // a bound against hostile input cut the reading here
 };
 
 // The first stop of a cursor: where (the absolute offset at which the

@@ -1,3 +1,5 @@
+#include "elf/convert_elf.h"
+
 #include "driver/converters.h"
 #include "elf/debug_info.h"
 #include "elf/debug_line.h"
@@ -21,13 +23,19 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     elf.input = input;
     elf.files = &files;
 
-    read_elf_sections(elf);
-    read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
-    read_debug_info(elf);
-    read_debug_line(elf);
+    run_elf_passes(elf);
 
     close_output_files(files);
     return true;
+}
+
+const ElfPassEnds& run_elf_passes(ElfState& elf) {
+    ElfPassEnds& ends = elf.pass_ends;
+    ends.sections = read_elf_sections(elf);
+    ends.debug_loc = read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
+    ends.debug_info = read_debug_info(elf);
+    ends.debug_line = read_debug_line(elf);
+    return ends;
 }
 
 }  // namespace kestrix

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
+#include <variant>
 
 #include "driver/trace.h"
 #include "elf/dwarf_names.h"
@@ -69,9 +69,9 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
 }
 
 // One unit: its header, its abbreviations and its entries. The position of
-// the next unit, or nothing when the abbreviations cannot be read. A unit
-// whose length runs past the section ends with the section.
-std::optional<std::size_t> read_unit(InfoWalk& walk, std::size_t unit_pos) {
+// the next unit, or where and why the pass stops (the abbreviations cannot
+// be read). A unit whose length runs past the section ends with the section.
+std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_pos) {
     ByteCursor header = info_cursor(walk, unit_pos);
     {
         ByteCursor shown = header;
@@ -85,7 +85,11 @@ std::optional<std::size_t> read_unit(InfoWalk& walk, std::size_t unit_pos) {
     const std::uint32_t debug_abbrev_offset = header.be32();
     const std::size_t next_unit =
         std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
-    if (!read_abbrevs(walk.elf, walk.abbrevs, debug_abbrev_offset)) return std::nullopt;
+    if (!read_abbrevs(walk.elf, walk.abbrevs, debug_abbrev_offset)) {
+        const std::size_t offset_field = unit_pos + 6;
+        return walk.elf.debug_abbrev_index == 0 ? PassEnd::absent()
+                                                : PassEnd::stopped({offset_field, StopCause::bound_reached});
+    }
     walk_unit_entries(walk, unit_pos + unit_header_size, next_unit);
     return next_unit;
 }
@@ -102,10 +106,10 @@ void clear_struct_table(InfoWalk& walk, int mode) {
     if (!walk.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.overflow_members);
 }
 
-void read_debug_info(ElfState& elf) {
-    if (elf.debug_info_index == 0 || elf.debug_info_index >= elf.section_table.size()) return;
+PassEnd read_debug_info(ElfState& elf) {
+    if (elf.debug_info_index == 0 || elf.debug_info_index >= elf.section_table.size()) return PassEnd::absent();
     const section_header& section = elf.section_table[elf.debug_info_index];
-    if (section.sh_offset == 0 || section.sh_offset > elf.input.size) return;
+    if (section.sh_offset == 0 || section.sh_offset > elf.input.size) return PassEnd::absent();
 
     auto walk = std::make_unique<InfoWalk>(elf);
     walk->section_start = section.sh_offset;
@@ -114,10 +118,11 @@ void read_debug_info(ElfState& elf) {
     for (int unit = 0; position < walk->section_end; ++unit) {
         trace_line(walk->run, walk->symbol_file,
                    format_text("/<<<<<<<<<<<<<<<<<<<< .debug_info Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit));
-        const std::optional<std::size_t> next = read_unit(*walk, position);
-        if (!next) return;
-        position = *next;
+        const std::variant<std::size_t, PassEnd> next = read_unit(*walk, position);
+        if (const PassEnd* stop = std::get_if<PassEnd>(&next)) return *stop;
+        position = std::get<std::size_t>(next);
     }
+    return PassEnd::done();
 }
 
 }  // namespace kestrix

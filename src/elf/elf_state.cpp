@@ -2,6 +2,15 @@
 
 namespace kestrix {
 
+std::string describe_pass_end(const PassEnd& end) {
+    switch (end.outcome) {
+        case PassOutcome::done: return "done";
+        case PassOutcome::absent: return "absent";
+        case PassOutcome::stopped: return describe_stop(end.stop);
+    }
+    return "unknown";
+}
+
 ByteCursor section_cursor(const ElfState& elf, std::uint16_t index) {
     if (index >= elf.section_table.size()) {
         ByteCursor none = cursor_over(elf.input, elf.input.size, 0);

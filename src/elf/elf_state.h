@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,38 @@ struct section_header {
 
 constexpr std::size_t max_sections = 1024;
 
+// How one pass over the input ended: it ran to its end, found nothing to
+// read, or stopped early, and then where and why (the stop of the cursor
+// that stopped it). The output is what it is either way; this is kept for
+// tests and for whoever looks at a conversion from outside.
+enum class PassOutcome : std::uint8_t { done, absent, stopped };
+
+struct PassEnd {
+    PassOutcome outcome = PassOutcome::done;
+    CursorStop stop;  // outcome stopped: where and why
+
+    static PassEnd done() { return {}; }
+    static PassEnd absent() { return {PassOutcome::absent, {}}; }
+    static PassEnd stopped(CursorStop at) { return {PassOutcome::stopped, at}; }
+    // Stopped by `cursor`: its own stop when it has one, else its position
+    // with `cause` (a check outside the cursor rejected what it read).
+    static PassEnd stopped(const ByteCursor& cursor, StopCause cause) {
+        return stopped(cursor.failed() ? cursor.stop() : CursorStop{cursor.position(), cause});
+    }
+    explicit operator bool() const { return outcome == PassOutcome::done; }
+};
+
+// "done", "absent", or the stop ("stopped at 0x1C: past the end").
+std::string describe_pass_end(const PassEnd& end);
+
+// How each pass of one conversion ended, in the passes' order.
+struct ElfPassEnds {
+    PassEnd sections;    // ELF header and section headers
+    PassEnd debug_loc;
+    PassEnd debug_info;
+    PassEnd debug_line;
+};
+
 struct ElfState {
     RunState* run = nullptr;
     ByteView input;
@@ -45,6 +78,8 @@ struct ElfState {
     // Where ".debug_loc" begins in the input (set by the .debug_loc pass).
     std::size_t debug_loc_start = 0;
     bool has_debug_loc = false;
+
+    ElfPassEnds pass_ends;
 };
 
 // A cursor over the contents of section `index`, clamped to the input; a

@@ -255,7 +255,7 @@ special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_head
     return {adjusted % range - 1, static_cast<std::uint32_t>(adjusted / range * 2)};
 }
 
-bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
+PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
     ProgramRun run{elf, unit, slots, line_registers{}, elf.run->tracing(), std::string{}, std::string{}, {}};
     for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode)
         run.specials[opcode] = special_opcode_advance(static_cast<std::uint8_t>(opcode), unit.header);
@@ -279,10 +279,12 @@ bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byte
             if (run.tracing) name_declared_standard_opcode(run.text, opcode);
             read = run_declared_standard(run, program, opcode);
         }
-        if (!read) return false;
+        // An extended opcode whose length runs past the unit stops without
+        // failing the cursor.
+        if (!read) return PassEnd::stopped(program, StopCause::past_end);
         if (run.tracing) trace_opcode(run);
     }
-    return true;
+    return PassEnd::done();
 }
 
 }  // namespace kestrix
