@@ -42,29 +42,29 @@ void trace_entry(InfoWalk& walk, std::size_t entry_start, std::string_view tag_t
 void flush_symbol(InfoWalk& walk) {
     walk.run.count_symbol();
     finish_struct_table(walk);
-    if (walk.symbol_file) dump_struct_table(walk.table, *walk.symbol_file);
+    if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file);
     clear_struct_table(walk, 0);
 }
 
 // The entries of one unit in stored order; every entry is taken as a
 // possible symbol of its own.
 void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit_end) {
-    walk.last_entry = 0;
+    walk.symbol.last_entry = 0;
     clear_struct_table(walk, -1);
     // The runs remembered belong to the previous unit's declarations.
-    if (!walk.skip_ends.empty()) std::unordered_map<std::uint64_t, SkipEnd>().swap(walk.skip_ends);
+    if (!walk.unit.skip_ends.empty()) std::unordered_map<std::uint64_t, SkipEnd>().swap(walk.unit.skip_ends);
     ByteCursor cursor = info_cursor(walk, first_entry);
     while (cursor.position() < unit_end && !cursor.failed()) {
         const std::size_t entry_start = cursor.position();
         const std::uint32_t code = read_uleb128(cursor);
-        const AbbrevDecl* decl = find_abbrev(walk.abbrevs, code);
+        const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
         if (!decl) {
             trace_entry(walk, entry_start, "Null entry", code);
             continue;
         }
         if (walk.run.tracing()) trace_entry(walk, entry_start, name_tag(decl->tag), code);
         process_entry(walk, cursor, decl->tag, *decl, 0);
-        if (!walk.entry(0).name.empty()) flush_symbol(walk);
+        if (walk.building_symbol()) flush_symbol(walk);
     }
 }
 
@@ -85,7 +85,7 @@ std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_po
     const std::uint32_t debug_abbrev_offset = header.be32();
     const std::size_t next_unit =
         std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
-    if (!read_abbrevs(walk.elf, walk.abbrevs, debug_abbrev_offset)) {
+    if (!read_abbrevs(walk.elf, walk.unit.abbrevs, debug_abbrev_offset)) {
         const std::size_t offset_field = unit_pos + 6;
         return walk.elf.debug_abbrev_index == 0 ? PassEnd::absent()
                                                 : PassEnd::stopped({offset_field, StopCause::bound_reached});
@@ -97,13 +97,13 @@ std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_po
 }  // namespace
 
 void clear_struct_table(InfoWalk& walk, int mode) {
-    if (mode == -1) walk.scope = ScopeValues{};
-    clear_struct_entries(walk.table);
-    ++walk.symbol_serial;
-    walk.highest_entry = 0;
+    if (mode == -1) walk.unit.scope = ScopeValues{};
+    clear_struct_entries(walk.symbol.table);
+    ++walk.symbol.serial;
+    walk.symbol.highest_entry = 0;
     // A fresh set rather than clear(), which would also sweep every bucket
     // that an earlier, larger symbol left behind.
-    if (!walk.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.overflow_members);
+    if (!walk.symbol.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.symbol.overflow_members);
 }
 
 PassEnd read_debug_info(ElfState& elf) {
