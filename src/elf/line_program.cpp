@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "driver/trace.h"
+#include "elf/dwarf_codes.h"
 #include "elf/format_text.h"
 #include "elf/leb128.h"
 #include "elf/line_opcode_names.h"
@@ -16,25 +17,6 @@ namespace {
 // Longest trace text of one opcode; the rest of a long operand list is
 // passed over without being shown.
 constexpr std::size_t opcode_text_limit = 1023;
-
-enum : std::uint8_t {
-    DW_LNS_extended = 0,
-    DW_LNS_copy = 1,
-    DW_LNS_advance_pc = 2,
-    DW_LNS_advance_line = 3,
-    DW_LNS_set_file = 4,
-    DW_LNS_set_column = 5,
-    DW_LNS_negate_stmt = 6,
-    DW_LNS_set_basic_block = 7,
-    DW_LNS_const_add_pc = 8,
-    DW_LNS_fixed_advance_pc = 9,
-};
-
-enum : std::uint8_t {
-    DW_LNE_end_sequence = 1,
-    DW_LNE_set_address = 2,
-    DW_LNE_define_file = 3,
-};
 
 struct ProgramRun {
     ElfState& elf;
@@ -266,7 +248,7 @@ PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, B
         const std::uint8_t opcode = program.u8();
         run.text.clear();
         bool read = true;
-        if (opcode == DW_LNS_extended) {
+        if (opcode == DW_LNS_extended_op) {
             if (run.tracing) name_standard_opcode(run.text, opcode);
             read = run_extended(run, program);
         } else if (opcode >= first_special) {
