@@ -29,16 +29,16 @@ void trace_value_row(RunState& run, OutStream* file, std::string_view label, std
 }  // namespace
 
 bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset) {
-    if (elf.debug_abbrev_index == 0) return false;
-    RunState& run = *elf.run;
+    if (elf.abbrev_window.index == 0) return false;
+    RunState& run = elf.context.run;
     // Units usually share their declarations; without trace output a table
     // read from the same offset is the same table.
     if (!run.tracing() && table.loaded && table.loaded_offset == debug_abbrev_offset) return true;
     clear_abbrevs(table);
     if (run.tracing()) table.specs.clear();  // no table is kept for later units
 
-    OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
-    const ByteCursor section = section_cursor(elf, elf.debug_abbrev_index);
+    OutStream* symbol_file = &elf.context.files.symbol_file;
+    const ByteCursor section = window_cursor(elf, elf.abbrev_window);
     table.section_end = section.end();
     if (!run.tracing()) {
         auto known = table.by_offset.find(debug_abbrev_offset);
@@ -110,7 +110,7 @@ const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code) {
 
 ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const AbbrevDecl& decl) {
     const std::size_t end = std::min(table.section_end, decl.specs_end);
-    ByteCursor specs = cursor_over(elf.input);
+    ByteCursor specs = cursor_over(elf.context.input);
     specs.window(std::min(decl.specs_pos, end), end);
     return specs;
 }

@@ -18,10 +18,8 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     OutputFiles files;
     if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
 
-    ElfState elf;
-    elf.run = &run;
-    elf.input = input;
-    elf.files = &files;
+    ConversionContext context{run, input, files};
+    ElfState elf(context);
 
     run_elf_passes(elf);
 

@@ -107,13 +107,13 @@ void clear_struct_table(InfoWalk& walk, int mode) {
 }
 
 PassEnd read_debug_info(ElfState& elf) {
-    if (elf.debug_info_index == 0 || elf.debug_info_index >= elf.section_table.size()) return PassEnd::absent();
-    const section_header& section = elf.section_table[elf.debug_info_index];
-    if (section.sh_offset == 0 || section.sh_offset > elf.input.size) return PassEnd::absent();
+    const SectionWindow& section = elf.info_window;
+    // A section at offset 0 would overlay the ELF header: taken as absent.
+    if (section.index == 0 || !section.in_input || section.begin == 0) return PassEnd::absent();
 
     auto walk = std::make_unique<InfoWalk>(elf);
-    walk->section_start = section.sh_offset;
-    walk->section_end = std::min<std::uint64_t>(std::uint64_t{section.sh_offset} + section.sh_size, elf.input.size);
+    walk->section_start = section.begin;
+    walk->section_end = section.end;
     std::size_t position = walk->section_start;
     for (int unit = 0; position < walk->section_end; ++unit) {
         trace_line(walk->run, walk->symbol_file,

@@ -25,7 +25,7 @@ PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byt
     if (unit_size > section.remaining()) {
         // The unit runs past the section: its length is shown, nothing more.
         ByteCursor shown = section;
-        trace_fields(*elf.run, &elf.files->line_file, "/length", shown, 1, 4);
+        trace_fields(elf.context.run, &elf.context.files.line_file, "/length", shown, 1, 4);
         return PassEnd::stopped({unit_start, StopCause::past_end});
     }
     ByteCursor unit_bytes = section.sub(static_cast<std::size_t>(unit_size));
@@ -37,20 +37,20 @@ PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byt
     const std::uint64_t program_start = std::uint64_t{unit_start} + prologue_end + unit.header.prologue_length;
     // The program would begin outside the unit.
     if (program_start > unit_end) return PassEnd::stopped({unit_start, StopCause::outside_window});
-    if (program_start == unit_end) write_file_line(elf.files->line_file, line_file_name(unit.files, 0));
+    if (program_start == unit_end) write_file_line(elf.context.files.line_file, line_file_name(unit.files, 0));
     return run_line_program(elf, unit, slots, unit_bytes.at(static_cast<std::size_t>(program_start)));
 }
 
 PassEnd read_debug_line(ElfState& elf) {
-    if (elf.debug_line_index == 0) return PassEnd::absent();
-    if (!section_within_input(elf, elf.debug_line_index)) return PassEnd::absent();
-    ByteCursor section = section_cursor(elf, elf.debug_line_index);
+    // Only a section that lies wholly inside the input is read.
+    if (elf.line_window.index == 0 || !elf.line_window.whole) return PassEnd::absent();
+    ByteCursor section = window_cursor(elf, elf.line_window);
     // The slots hold 10000 addresses: on the heap, not the stack.
     auto slots = std::make_unique<LineSlots>();
     LineUnitState unit;
     for (int unit_number = 0; !section.at_end(); ++unit_number) {
         clear_line_slots(*slots);
-        trace_line(*elf.run, &elf.files->line_file,
+        trace_line(elf.context.run, &elf.context.files.line_file,
                    format_text("/<<<<<<<<<<<<<<<<<<<< .debug_line Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit_number));
         const std::size_t unit_start = section.position();
         if (PassEnd unit_end = read_line_unit(elf, unit, *slots, section); !unit_end) return unit_end;

@@ -7,17 +7,16 @@
 namespace kestrix {
 
 PassEnd read_debug_loc(ElfState& elf) {
-    if (elf.debug_loc_index == 0 || elf.debug_loc_index >= elf.section_table.size()) return PassEnd::absent();
-    const section_header& section = elf.section_table[elf.debug_loc_index];
-    if (section.sh_offset == 0 || section.sh_offset > elf.input.size) return PassEnd::absent();
-    elf.debug_loc_start = section.sh_offset;
+    const SectionWindow& section = elf.loc_window;
+    if (section.index == 0 || !section.in_input || section.begin == 0) return PassEnd::absent();
+    elf.debug_loc_start = section.begin;
     elf.has_debug_loc = true;
 
     // The walk over the lists only traces; without trace output there is
     // nothing to do.
-    RunState& run = *elf.run;
+    RunState& run = elf.context.run;
     if (!run.tracing()) return PassEnd::done();
-    OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
+    OutStream* symbol_file = &elf.context.files.symbol_file;
     ByteCursor cursor = location_list_cursor(elf, 0);
     for (int list = 0; !cursor.at_end(); ++list) {
         trace_line(run, symbol_file, format_text("/.debug_loc Section[%d]\n", list));

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "driver/byte_cursor.h"
-#include "driver/run_state.h"
-#include "output/output_files.h"
+#include "driver/conversion_context.h"
 
 namespace kestrix {
 
@@ -25,6 +24,16 @@ struct section_header {
 };
 
 constexpr std::size_t max_sections = 1024;
+
+// Where a debugging section's contents lie in the input, worked out once by
+// read_elf_sections so that the passes need not look at sh_offset again.
+struct SectionWindow {
+    std::uint16_t index = 0;  // 0: the section is absent
+    std::size_t begin = 0;    // sh_offset (when in_input)
+    std::size_t end = 0;      // sh_offset + sh_size, clamped to the input
+    bool in_input = false;    // sh_offset lies inside the input (or at its end)
+    bool whole = false;       // nothing was clamped: all of the section is in the input
+};
 
 // How one pass over the input ended: it ran to its end, found nothing to
 // read, or stopped early, and then where and why (the stop of the cursor
@@ -59,9 +68,9 @@ struct ElfPassEnds {
 };
 
 struct ElfState {
-    RunState* run = nullptr;
-    ByteView input;
-    OutputFiles* files = nullptr;
+    explicit ElfState(ConversionContext& c) : context(c) {}
+
+    ConversionContext& context;  // the run, the input and the output files
 
     elf_header header;
     std::vector<section_header> section_table;      // indexed by section number
@@ -72,6 +81,9 @@ struct ElfState {
     std::uint16_t debug_abbrev_index = 0;
     std::uint16_t debug_line_index = 0;
     std::uint16_t debug_loc_index = 0;
+
+    // The same four sections as windows on the input.
+    SectionWindow info_window, abbrev_window, line_window, loc_window;
 
     std::uint32_t address_size = 4;
 
@@ -85,6 +97,12 @@ struct ElfState {
 // A cursor over the contents of section `index`, clamped to the input; a
 // section that lies outside the input gives a failed, empty cursor.
 ByteCursor section_cursor(const ElfState& elf, std::uint16_t index);
+
+// The window of section `index` (absent for 0 or a number beyond the table).
+SectionWindow section_window(const ElfState& elf, std::uint16_t index);
+// A cursor over a window's contents; a window that is absent or does not
+// begin inside the input gives a failed, empty cursor.
+ByteCursor window_cursor(const ElfState& elf, const SectionWindow& window);
 
 // True when section `index` exists and its contents lie wholly inside the
 // input.

@@ -152,7 +152,7 @@ struct InfoWalk {
     UnitMemos unit;
     WalkScratch scratch;
 
-    explicit InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
+    explicit InfoWalk(ElfState& e) : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
     struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }
     struct_symbol_entry& current() { return entry_at(symbol.table, symbol.last_entry); }
     // A symbol is being built once its entry 0 has a name.

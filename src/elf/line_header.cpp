@@ -17,7 +17,7 @@ bool trace_row(ElfState& elf, ByteCursor& unit, const char* label, std::size_t c
         unit.fail();
         return false;
     }
-    trace_fields(*elf.run, &elf.files->line_file, label, unit, count, width);
+    trace_fields(elf.context.run, &elf.context.files.line_file, label, unit, count, width);
     return true;
 }
 
@@ -48,8 +48,8 @@ bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fiel
 }
 
 PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files) {
-    RunState& run = *elf.run;
-    OutStream* line_file = &elf.files->line_file;
+    RunState& run = elf.context.run;
+    OutStream* line_file = &elf.context.files.line_file;
     header = line_unit_header{};
     files.names.clear();
 

@@ -30,7 +30,7 @@ struct ProgramRun {
     // out once rather than divided out row by row.
     std::array<special_advance, 256> specials{};
 
-    OutStream& line_file() { return elf.files->line_file; }
+    OutStream& line_file() { return elf.context.files.line_file; }
 
     // Appends to the trace text, until it reaches its limit. Called only
     // while tracing.
@@ -55,14 +55,14 @@ void end_sequence(ProgramRun& run) {
         write_current_file_line(run);
         run.regs.file_line_written = true;
     }
-    flush_line_slots(run.slots, run.line_file(), *run.elf.run);
+    flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
 }
 
 // Rows collected before the first file line of the run stay in the slots and
 // come out later under the new file's line.
 void change_file(ProgramRun& run, std::uint32_t file_number) {
     if (line_slots_pending(run.slots) && run.regs.file_line_written)
-        flush_line_slots(run.slots, run.line_file(), *run.elf.run);
+        flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
     run.unit.current_file = file_number - 1;
     write_current_file_line(run);
     run.regs.file_line_written = true;
@@ -225,7 +225,7 @@ void trace_opcode(ProgramRun& run) {
     run.line.assign("/ ");
     run.line += run.text;
     run.line += '\n';
-    trace_line(*run.elf.run, &run.line_file(), run.line);
+    trace_line(run.elf.context.run, &run.line_file(), run.line);
 }
 
 }  // namespace
@@ -238,7 +238,7 @@ special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_head
 }
 
 PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
-    ProgramRun run{elf, unit, slots, line_registers{}, elf.run->tracing(), std::string{}, std::string{}, {}};
+    ProgramRun run{elf, unit, slots, line_registers{}, elf.context.run.tracing(), std::string{}, std::string{}, {}};
     for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode)
         run.specials[opcode] = special_opcode_advance(static_cast<std::uint8_t>(opcode), unit.header);
     // Opcodes below opcode_base are standard, the rest special; with the

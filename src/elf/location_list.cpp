@@ -19,7 +19,7 @@ constexpr std::size_t max_operation_texts = 1022;
 
 void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, FlocRows* rows, ByteCursor& cursor,
                         bool need_end) {
-    RunState& run = *elf.run;
+    RunState& run = elf.context.run;
     const bool tracing = run.tracing();
     // The record is shared by the entries of one list. It starts cleared, so
     // an entry whose expression writes nothing, with no earlier entry that

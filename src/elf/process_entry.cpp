@@ -28,7 +28,7 @@ bool is_block_form(std::uint32_t form) {
 std::uint32_t first_word(const ElfState& elf, std::uint32_t form, const FormValue& value) {
     if (!is_block_form(form)) return static_cast<std::uint32_t>(value.number);
     std::uint32_t word = 0;
-    ByteCursor block = cursor_over(elf.input, value.block_pos, value.block_len);
+    ByteCursor block = cursor_over(elf.context.input, value.block_pos, value.block_len);
     for (unsigned i = 0; i < 4 && !block.at_end(); ++i) word |= std::uint32_t{block.u8()} << (8 * i);
     return word;
 }
@@ -39,7 +39,7 @@ void load_block_view(InfoWalk& walk, const FormValue& value) {
     std::vector<std::uint8_t>& bytes = walk.scratch.block_view;
     if (bytes.size() != block_view_size) bytes.assign(block_view_size, 0);
     ByteCursor block =
-        cursor_over(walk.elf.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
+        cursor_over(walk.elf.context.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
     const std::size_t length = block.remaining();
     const std::string_view copied = block.bytes(length);
     std::copy(copied.begin(), copied.end(), bytes.begin());
@@ -106,7 +106,7 @@ bool count_follow(InfoWalk& walk) {
 }  // namespace
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
-    ByteCursor cursor = cursor_over(walk.elf.input);
+    ByteCursor cursor = cursor_over(walk.elf.context.input);
     cursor.window(position, walk.section_end);
     return cursor;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/byte_writer.h"
+#include "support/elf_run.h"
 
 namespace kestrix {
 namespace {
@@ -66,7 +67,8 @@ TEST(ReadFormValue, Forms) {
          0x02},
     };
     for (const FormCase& c : cases) {
-        ElfState elf;
+        testing::ElfRun conversion({});
+        ElfState& elf = conversion.elf;
         elf.address_size = c.address_size;
         ByteCursor cursor = cursor_over(ByteView{c.bytes.data(), c.bytes.size()});
         FormValue value;
@@ -87,7 +89,8 @@ TEST(ReadFormValue, Forms) {
 TEST(ReadFormValue, UnknownFormsReadNothingAndKeepTheValue) {
     for (std::uint32_t form : {0x00u, 0x02u, 0x17u, 0xFFu}) {
         std::vector<std::uint8_t> bytes{0x01, 0x02};
-        ElfState elf;
+        testing::ElfRun conversion({});
+        ElfState& elf = conversion.elf;
         ByteCursor cursor = cursor_over(ByteView{bytes.data(), bytes.size()});
         FormValue value;
         value.text = "earlier";
@@ -116,7 +119,8 @@ TEST(ReadFormValue, ValuesRunningPastTheEndFailAndLeaveAnEmptyValue) {
         {"indirect value cut off", DW_FORM_indirect, {0x06, 1}},
     };
     for (const Case& c : cases) {
-        ElfState elf;
+        testing::ElfRun conversion({});
+        ElfState& elf = conversion.elf;
         ByteCursor cursor = cursor_over(ByteView{c.bytes.data(), c.bytes.size()});
         FormValue value;
         value.text = "earlier";
@@ -130,7 +134,8 @@ TEST(ReadFormValue, ValuesRunningPastTheEndFailAndLeaveAnEmptyValue) {
 }
 
 TEST(ReadFormValue, LongBlocksAndStringsRenderWithinTheTextLimit) {
-    ElfState elf;
+    testing::ElfRun conversion({});
+    ElfState& elf = conversion.elf;
     ByteWriter block;
     block.be16(300).fill(300, 0xAB);
     ByteCursor cursor = cursor_over(ByteView{block.bytes.data(), block.bytes.size()});
@@ -151,7 +156,8 @@ TEST(ReadFormValue, LongBlocksAndStringsRenderWithinTheTextLimit) {
 }
 
 TEST(SkipAttributes, PassesOverEveryValueUpToTheClosingPair) {
-    ElfState elf;
+    testing::ElfRun conversion({});
+    ElfState& elf = conversion.elf;
     elf.address_size = 2;
     ByteWriter specs;
     specs.uleb(0x03).uleb(DW_FORM_string).uleb(0x3e).uleb(DW_FORM_data1).uleb(0x11).uleb(DW_FORM_addr);
@@ -168,7 +174,8 @@ TEST(SkipAttributes, PassesOverEveryValueUpToTheClosingPair) {
 }
 
 TEST(SkipAttributes, StopsWhereTheSpecificationsOrTheValuesEnd) {
-    ElfState elf;
+    testing::ElfRun conversion({});
+    ElfState& elf = conversion.elf;
     ByteWriter specs;  // no closing pair
     specs.uleb(0x3e).uleb(DW_FORM_data1).uleb(0x3e).uleb(DW_FORM_data1);
     ByteWriter values;
