@@ -43,14 +43,14 @@ void flush_symbol(InfoWalk& walk) {
     walk.run.count_symbol();
     finish_struct_table(walk);
     if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file);
-    clear_struct_table(walk, 0);
+    clear_struct_table(walk, ClearMode::next_symbol);
 }
 
 // The entries of one unit in stored order; every entry is taken as a
 // possible symbol of its own.
 void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit_end) {
     walk.symbol.last_entry = 0;
-    clear_struct_table(walk, -1);
+    clear_struct_table(walk, ClearMode::new_unit);
     // The runs remembered belong to the previous unit's declarations.
     if (!walk.unit.skip_ends.empty()) std::unordered_map<std::uint64_t, SkipEnd>().swap(walk.unit.skip_ends);
     ByteCursor cursor = info_cursor(walk, first_entry);
@@ -96,8 +96,8 @@ std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_po
 
 }  // namespace
 
-void clear_struct_table(InfoWalk& walk, int mode) {
-    if (mode == -1) walk.unit.scope = ScopeValues{};
+void clear_struct_table(InfoWalk& walk, ClearMode mode) {
+    if (mode == ClearMode::new_unit) walk.unit.scope = ScopeValues{};
     clear_struct_entries(walk.symbol.table);
     ++walk.symbol.serial;
     walk.symbol.highest_entry = 0;

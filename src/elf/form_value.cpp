@@ -153,12 +153,6 @@ void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form
     if (shown == ValueText::all) render_number(value.text, named);
 }
 
-void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs) {
-    std::vector<DeclaredAttribute> decoded;
-    decode_attribute_specs(specs, decoded);
-    skip_attributes(elf, cursor, decoded);
-}
-
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs) {
     FormValue scratch;
     for (const DeclaredAttribute& spec : specs) {

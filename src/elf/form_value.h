@@ -50,12 +50,9 @@ enum class ValueText { all, strings, none };
 void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
                      ValueText shown = ValueText::all);
 
-// Passes over the attribute values of one entry whose specifications (name
-// and form pairs as unsigned LEB128, ended by 0 0) begin at `specs`. Stops
-// early when either cursor fails.
-void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs);
-// The same over specifications decoded beforehand: stops before a pair that
-// was cut off, where the reader of the specifications failed.
+// Passes over the attribute values of one entry, given its decoded
+// specifications: stops before a pair that was cut off (where the reader of
+// the specifications failed) and when the cursor fails.
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs);
 
 }  // namespace kestrix

@@ -190,8 +190,11 @@ struct Attribute {
 // A cursor over ".debug_info" at an absolute position.
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position);
 
-// Clears the table after a symbol; mode -1 also resets the scope values.
-void clear_struct_table(InfoWalk& walk, int mode);
+// What clear_struct_table clears: after a symbol the table only; at a
+// unit's start the scope values too.
+enum class ClearMode { new_unit, next_symbol };
+
+void clear_struct_table(InfoWalk& walk, ClearMode mode);
 
 // Reads one entry's attribute values (the cursor is just after its code)
 // and applies the rules. False, with the cursor unmoved, for a member that

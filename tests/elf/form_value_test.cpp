@@ -10,6 +10,14 @@
 namespace kestrix {
 namespace {
 
+// Passes over the values of an entry whose specifications (name and form
+// pairs as unsigned LEB128, ended by 0 0) begin at `specs`.
+void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs) {
+    std::vector<DeclaredAttribute> decoded;
+    decode_attribute_specs(specs, decoded);
+    kestrix::skip_attributes(elf, cursor, decoded);
+}
+
 using testing::ByteWriter;
 
 struct FormCase {
