@@ -84,8 +84,10 @@ void start_value(FormValue& value) {
 }
 
 bool known_form(std::uint32_t form) {
+    // DWARF 2 leaves code 2 (between DW_FORM_addr and DW_FORM_block2) unused.
+    constexpr std::uint32_t unused_form_code = 0x02;
     const std::uint32_t code = form & 0xFF;
-    return code >= DW_FORM_addr && code <= DW_FORM_indirect && code != 0x02;
+    return code >= DW_FORM_addr && code <= DW_FORM_indirect && code != unused_form_code;
 }
 
 // The value of a form other than DW_FORM_indirect; `value` is fresh.

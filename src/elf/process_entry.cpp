@@ -103,6 +103,25 @@ bool count_follow(InfoWalk& walk) {
     return true;
 }
 
+// Puts one reference on the follow path for as long as it is being
+// followed.
+class FollowStep {
+public:
+    FollowStep(FollowGuard& guard, std::uint64_t key) : guard_(guard) {
+        guard_.path.push_back(key);
+        ++guard_.depth;
+    }
+    ~FollowStep() {
+        --guard_.depth;
+        guard_.path.pop_back();
+    }
+    FollowStep(const FollowStep&) = delete;
+    FollowStep& operator=(const FollowStep&) = delete;
+
+private:
+    FollowGuard& guard_;
+};
+
 }  // namespace
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
@@ -167,13 +186,10 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.symbol.last_entry);
     if (std::find(walk.follow.path.rbegin(), walk.follow.path.rend(), key) != walk.follow.path.rend()) return;
     if (!count_follow(walk)) return;
-    walk.follow.path.push_back(key);
-    ++walk.follow.depth;
+    FollowStep step(walk.follow, key);
     ByteCursor cursor = info_cursor(walk, target);
     const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, read_uleb128(cursor));
     if (decl) process_entry(walk, cursor, decl->tag, *decl, depth);
-    --walk.follow.depth;
-    walk.follow.path.pop_back();
 }
 
 namespace {
