@@ -27,20 +27,6 @@ using testing::ByteWriter;
 using testing::DwarfBuilder;
 using testing::LineUnitBuilder;
 
-// Codes and attributes the walk itself does not act on, emitted as a
-// compiler does.
-constexpr std::uint32_t DW_TAG_lexical_block = 0x0b;
-constexpr std::uint32_t DW_AT_stmt_list = 0x10;
-constexpr std::uint32_t DW_AT_language = 0x13;
-constexpr std::uint32_t DW_AT_comp_dir = 0x1b;
-constexpr std::uint32_t DW_AT_producer = 0x25;
-constexpr std::uint32_t DW_AT_prototyped = 0x27;
-constexpr std::uint32_t DW_AT_decl_line = 0x3b;
-constexpr std::uint8_t DW_OP_breg14 = 0x7e;
-constexpr std::uint8_t DW_OP_breg15 = 0x7f;
-constexpr std::uint8_t DW_OP_reg0 = 0x50;
-constexpr std::uint8_t DW_OP_fbreg = 0x91;
-
 // Abbreviation codes; every unit carries its own copy of the declarations,
 // as the objects of a linked module do.
 enum : std::uint32_t {

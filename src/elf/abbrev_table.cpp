@@ -23,59 +23,42 @@ void trace_value_row(RunState& run, OutStream* file, std::string_view label, std
     trace_values(run, file, label, &value, 1, 2);
 }
 
-}  // namespace
+void trace_declaration_start(RunState& run, OutStream* file, std::uint32_t code, std::uint32_t tag) {
+    if (run.tracing())
+        trace_line(run, file, format_text("/----- .debug_addrev Section [% 3d] -----\n", static_cast<int>(code)));
+    trace_value_row(run, file, "/Entry", code);
+    trace_value_row(run, file, "/Tag", tag);
+}
 
-bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset) {
-    if (elf.debug_abbrev_index == 0) return false;
-    RunState& run = *elf.run;
-    // Units usually share their declarations; without trace output a table
-    // read from the same offset is the same table.
-    if (!run.tracing() && table.loaded && table.loaded_offset == debug_abbrev_offset) return true;
-    clear_abbrevs(table);
-    if (run.tracing()) table.specs.clear();  // no table is kept for later units
+void trace_specification(RunState& run, OutStream* file, std::uint32_t name, std::uint32_t form) {
+    if (!run.tracing()) return;
+    std::string line = "/";
+    line += name_attribute(name);
+    line += ' ';
+    line += name_form(form);
+    line += '\n';
+    trace_line(run, file, line);
+}
 
-    OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
-    const ByteCursor section = section_cursor(elf, elf.debug_abbrev_index);
-    table.section_end = section.end;
-    if (!run.tracing()) {
-        auto known = table.by_offset.find(debug_abbrev_offset);
-        if (known != table.by_offset.end()) {
-            for (const auto& [code, decl] : known->second) {
-                table.slots[code] = decl;
-                table.used.push_back(code);
-            }
-            table.loaded = true;
-            table.loaded_offset = debug_abbrev_offset;
-            return true;
-        }
-        const std::size_t section_size = section.end - section.pos;
-        if (table.bytes_read > std::max(2 * section_size, max_abbrev_rereading)) return false;
-    }
-    ByteCursor cursor = section.at(section.pos + std::size_t{debug_abbrev_offset});
-    const std::size_t start = cursor.pos;
+// The parser: reads the declarations from the cursor's position up to the
+// zero byte where the next would begin (or the section end), into the
+// table's slots and specifications, tracing them. Returns the bytes read.
+std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCursor cursor) {
+    RunState& run = elf.context.run;
+    OutStream* symbol_file = &elf.context.files.symbol_file;
+    const std::size_t start = cursor.position();
     while (cursor.peek() != 0) {
         const std::uint32_t code = read_uleb128(cursor);
-        if (run.tracing())
-            trace_line(run, symbol_file,
-                       format_text("/----- .debug_addrev Section [% 3d] -----\n", static_cast<int>(code)));
-        trace_value_row(run, symbol_file, "/Entry", code);
         const std::uint32_t tag = read_uleb128(cursor);
-        trace_value_row(run, symbol_file, "/Tag", tag);
+        trace_declaration_start(run, symbol_file, code, tag);
         trace_fields(run, symbol_file, "/Childe", cursor, 1, 1);
-        const std::size_t specs_pos = cursor.pos;
+        const std::size_t specs_pos = cursor.position();
         std::size_t specs_end = table.section_end;
         for (std::size_t specs = 0; cursor.peek(0) != 0 || cursor.peek(1) != 0; ++specs) {
-            if (specs == max_attribute_specs) specs_end = cursor.pos;
+            if (specs == max_attribute_specs) specs_end = cursor.position();
             const std::uint32_t name = read_uleb128(cursor);
             const std::uint32_t form = read_uleb128(cursor);
-            if (run.tracing()) {
-                std::string line = "/";
-                line += name_attribute(name);
-                line += ' ';
-                line += name_form(form);
-                line += '\n';
-                trace_line(run, symbol_file, line);
-            }
+            trace_specification(run, symbol_file, name, form);
         }
         cursor.skip(2);
         if (code != 0 && code < abbrev_slots) {
@@ -86,16 +69,60 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
             table.slots[code] = decl;
         }
     }
+    return cursor.position() - start;
+}
+
+// The cache of tables by offset, used only without trace output (a traced
+// run shows every table where a unit uses it).
+
+// Fills the slots from the table kept for `offset`; false when none is kept.
+bool restore_kept(AbbrevTable& table, std::uint32_t offset) {
+    auto known = table.by_offset.find(offset);
+    if (known == table.by_offset.end()) return false;
+    for (const auto& [code, decl] : known->second) {
+        table.slots[code] = decl;
+        table.used.push_back(code);
+    }
+    return true;
+}
+
+// Keeps the table just read for later units, within max_kept_abbrev_entries.
+void keep_table(AbbrevTable& table, std::uint32_t offset, std::size_t bytes_read) {
+    table.bytes_read += bytes_read;
+    if (table.kept_entries + table.used.size() > max_kept_abbrev_entries) return;
+    auto& kept = table.by_offset[offset];
+    for (std::uint32_t code : table.used) kept.emplace_back(code, table.slots[code]);
+    table.kept_entries += table.used.size();
+}
+
+}  // namespace
+
+bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset) {
+    if (elf.abbrev_window.index == 0) return false;
+    // Decided once: without trace output tables are kept by offset.
+    const bool cached = !elf.context.run.tracing();
+    // Units usually share their declarations; the same offset is the same
+    // table.
+    if (cached && table.loaded && table.loaded_offset == debug_abbrev_offset) return true;
+    clear_abbrevs(table);
+    if (!cached) table.specs.clear();  // no table is kept for later units
+
+    const ByteCursor section = window_cursor(elf, elf.abbrev_window);
+    table.section_end = section.end();
+    if (cached) {
+        if (restore_kept(table, debug_abbrev_offset)) {
+            table.loaded = true;
+            table.loaded_offset = debug_abbrev_offset;
+            return true;
+        }
+        const std::size_t section_size = section.end() - section.position();
+        if (table.bytes_read > std::max(2 * section_size, max_abbrev_rereading)) return false;
+    }
+    const std::size_t bytes_read =
+        parse_declarations(elf, table, section.at(section.position() + std::size_t{debug_abbrev_offset}));
     table.loaded = true;
     table.loaded_offset = debug_abbrev_offset;
-    if (!run.tracing()) {
-        table.bytes_read += cursor.pos - start;
-        if (table.kept_entries + table.used.size() <= max_kept_abbrev_entries) {
-            auto& kept = table.by_offset[debug_abbrev_offset];
-            for (std::uint32_t code : table.used) kept.emplace_back(code, table.slots[code]);
-            table.kept_entries += table.used.size();
-        }
-    }
+    if (cached) keep_table(table, debug_abbrev_offset, bytes_read);
     return true;
 }
 
@@ -106,10 +133,10 @@ const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code) {
 }
 
 ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const AbbrevDecl& decl) {
-    ByteCursor whole = cursor_over(elf.input);
-    whole.end = std::min(table.section_end, decl.specs_end);
-    whole.pos = decl.specs_pos <= whole.end ? decl.specs_pos : whole.end;
-    return whole;
+    const std::size_t end = std::min(table.section_end, decl.specs_end);
+    ByteCursor specs = cursor_over(elf.context.input);
+    specs.window(std::min(decl.specs_pos, end), end);
+    return specs;
 }
 
 std::span<const DeclaredAttribute> declared_attributes(const AbbrevTable& table, const AbbrevDecl& decl) {

@@ -1,3 +1,5 @@
+#include "elf/convert_elf.h"
+
 #include "driver/converters.h"
 #include "elf/debug_info.h"
 #include "elf/debug_line.h"
@@ -16,17 +18,21 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     OutputFiles files;
     if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
 
-    ElfState elf;
-    elf.run = &run;
-    elf.input = input;
-    elf.files = &files;
+    ConversionContext context{run, input, files};
+    ElfState elf(context);
 
-    read_elf_sections(elf);
-    read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
-    read_debug_info(elf);
-    read_debug_line(elf);
+    run_elf_passes(elf);
 
     return close_output_files(files);
+}
+
+const ElfPassEnds& run_elf_passes(ElfState& elf) {
+    ElfPassEnds& ends = elf.pass_ends;
+    ends.sections = read_elf_sections(elf);
+    ends.debug_loc = read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
+    ends.debug_info = read_debug_info(elf);
+    ends.debug_line = read_debug_line(elf);
+    return ends;
 }
 
 }  // namespace kestrix

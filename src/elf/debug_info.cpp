@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
+#include <variant>
 
 #include "driver/trace.h"
 #include "elf/dwarf_names.h"
@@ -42,22 +42,22 @@ void trace_entry(InfoWalk& walk, std::size_t entry_start, std::string_view tag_t
 void flush_symbol(InfoWalk& walk) {
     walk.run.count_symbol();
     finish_struct_table(walk);
-    if (walk.symbol_file) dump_struct_table(walk.table, *walk.symbol_file);
-    clear_struct_table(walk, 0);
+    if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file);
+    clear_struct_table(walk, ClearMode::next_symbol);
 }
 
 // The entries of one unit in stored order; every entry is taken as a
 // possible symbol of its own.
 void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit_end) {
-    walk.last_entry = 0;
-    clear_struct_table(walk, -1);
+    walk.symbol.last_entry = 0;
+    clear_struct_table(walk, ClearMode::new_unit);
     // The runs remembered belong to the previous unit's declarations.
-    if (!walk.skip_ends.empty()) std::unordered_map<std::uint64_t, SkipEnd>().swap(walk.skip_ends);
+    if (!walk.unit.skip_ends.empty()) std::unordered_map<std::uint64_t, SkipEnd>().swap(walk.unit.skip_ends);
     ByteCursor cursor = info_cursor(walk, first_entry);
-    while (cursor.pos < unit_end && !cursor.failed) {
-        const std::size_t entry_start = cursor.pos;
+    while (cursor.position() < unit_end && !cursor.failed()) {
+        const std::size_t entry_start = cursor.position();
         const std::uint32_t code = read_uleb128(cursor);
-        const AbbrevDecl* decl = find_abbrev(walk.abbrevs, code);
+        const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
         if (!decl) {
             trace_entry(walk, entry_start, "Null entry", code);
             continue;
@@ -66,16 +66,16 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
         // Every entry of the pass counts its references afresh: unnamed
         // entries (parameters of prototypes, say) leave the table as it is,
         // and their counts must not use up those of the next named symbol.
-        ++walk.symbol_serial;
+        ++walk.symbol.serial;
         process_entry(walk, cursor, decl->tag, *decl, 0);
-        if (!walk.entry(0).name.empty()) flush_symbol(walk);
+        if (walk.building_symbol()) flush_symbol(walk);
     }
 }
 
 // One unit: its header, its abbreviations and its entries. The position of
-// the next unit, or nothing when the abbreviations cannot be read. A unit
-// whose length runs past the section ends with the section.
-std::optional<std::size_t> read_unit(InfoWalk& walk, std::size_t unit_pos) {
+// the next unit, or where and why the pass stops (the abbreviations cannot
+// be read). A unit whose length runs past the section ends with the section.
+std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_pos) {
     ByteCursor header = info_cursor(walk, unit_pos);
     {
         ByteCursor shown = header;
@@ -89,40 +89,45 @@ std::optional<std::size_t> read_unit(InfoWalk& walk, std::size_t unit_pos) {
     const std::uint32_t debug_abbrev_offset = header.be32();
     const std::size_t next_unit =
         std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
-    if (!read_abbrevs(walk.elf, walk.abbrevs, debug_abbrev_offset)) return std::nullopt;
+    if (!read_abbrevs(walk.elf, walk.unit.abbrevs, debug_abbrev_offset)) {
+        const std::size_t offset_field = unit_pos + 6;
+        return walk.elf.debug_abbrev_index == 0 ? PassEnd::absent()
+                                                : PassEnd::stopped({offset_field, StopCause::bound_reached});
+    }
     walk_unit_entries(walk, unit_pos + unit_header_size, next_unit);
     return next_unit;
 }
 
 }  // namespace
 
-void clear_struct_table(InfoWalk& walk, int mode) {
-    if (mode == -1) walk.scope = ScopeValues{};
-    clear_struct_entries(walk.table);
-    ++walk.symbol_serial;
-    walk.cuts_reported = 0;
-    walk.highest_entry = 0;
+void clear_struct_table(InfoWalk& walk, ClearMode mode) {
+    if (mode == ClearMode::new_unit) walk.unit.scope = ScopeValues{};
+    clear_struct_entries(walk.symbol.table);
+    ++walk.symbol.serial;
+    walk.symbol.cuts_reported = 0;
+    walk.symbol.highest_entry = 0;
     // A fresh set rather than clear(), which would also sweep every bucket
     // that an earlier, larger symbol left behind.
-    if (!walk.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.overflow_members);
+    if (!walk.symbol.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.symbol.overflow_members);
 }
 
-void read_debug_info(ElfState& elf) {
-    if (elf.debug_info_index == 0 || elf.debug_info_index >= elf.section_table.size()) return;
-    const section_header& section = elf.section_table[elf.debug_info_index];
-    if (section.sh_offset == 0 || section.sh_offset > elf.input.size) return;
+PassEnd read_debug_info(ElfState& elf) {
+    const SectionWindow& section = elf.info_window;
+    // A section at offset 0 would overlay the ELF header: taken as absent.
+    if (section.index == 0 || !section.in_input || section.begin == 0) return PassEnd::absent();
 
     auto walk = std::make_unique<InfoWalk>(elf);
-    walk->section_start = section.sh_offset;
-    walk->section_end = std::min<std::uint64_t>(std::uint64_t{section.sh_offset} + section.sh_size, elf.input.size);
+    walk->section_start = section.begin;
+    walk->section_end = section.end;
     std::size_t position = walk->section_start;
     for (int unit = 0; position < walk->section_end; ++unit) {
         trace_line(walk->run, walk->symbol_file,
                    format_text("/<<<<<<<<<<<<<<<<<<<< .debug_info Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit));
-        const std::optional<std::size_t> next = read_unit(*walk, position);
-        if (!next) return;
-        position = *next;
+        const std::variant<std::size_t, PassEnd> next = read_unit(*walk, position);
+        if (const PassEnd* stop = std::get_if<PassEnd>(&next)) return *stop;
+        position = std::get<std::size_t>(next);
     }
+    return PassEnd::done();
 }
 
 }  // namespace kestrix

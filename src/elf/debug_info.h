@@ -6,6 +6,8 @@
 
 namespace kestrix {
 
-void read_debug_info(ElfState& elf);
+// Absent when there is no ".debug_info" (or no ".debug_abbrev"); stopped
+// where a unit's abbreviations cannot be read.
+PassEnd read_debug_info(ElfState& elf);
 
 }  // namespace kestrix

@@ -10,16 +10,16 @@
 
 namespace kestrix {
 
-// Reads the units of ".debug_line" one after another. False when there is
-// no such section or the pass stopped early on bad input (a section that
+// Reads the units of ".debug_line" one after another. Absent when there is
+// no such section (or it lies outside the input), stopped when the pass stopped early on bad input (a section that
 // runs past the input, a unit, header, name, file table or opcode that runs
 // outside its unit or section); what was written before stays.
-bool read_debug_line(ElfState& elf);
+PassEnd read_debug_line(ElfState& elf);
 
 // Reads the unit that begins at the section cursor's position: traces and
 // reads its header and file table and runs its program. On success the
-// cursor is at the unit's end, where the next unit begins. False when the
+// cursor is at the unit's end, where the next unit begins. Stopped when the
 // pass must stop.
-bool read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
+PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
 
 }  // namespace kestrix

@@ -6,27 +6,27 @@
 
 namespace kestrix {
 
-void read_debug_loc(ElfState& elf) {
-    if (elf.debug_loc_index == 0 || elf.debug_loc_index >= elf.section_table.size()) return;
-    const section_header& section = elf.section_table[elf.debug_loc_index];
-    if (section.sh_offset == 0 || section.sh_offset > elf.input.size) return;
-    elf.debug_loc_start = section.sh_offset;
+PassEnd read_debug_loc(ElfState& elf) {
+    const SectionWindow& section = elf.loc_window;
+    if (section.index == 0 || !section.in_input || section.begin == 0) return PassEnd::absent();
+    elf.debug_loc_start = section.begin;
     elf.has_debug_loc = true;
 
     // The walk over the lists only traces; without trace output there is
     // nothing to do.
-    RunState& run = *elf.run;
-    if (!run.tracing()) return;
-    OutStream* symbol_file = elf.files ? &elf.files->symbol_file : nullptr;
+    RunState& run = elf.context.run;
+    if (!run.tracing()) return PassEnd::done();
+    OutStream* symbol_file = &elf.context.files.symbol_file;
     ByteCursor cursor = location_list_cursor(elf, 0);
     for (int list = 0; !cursor.at_end(); ++list) {
         trace_line(run, symbol_file, format_text("/.debug_loc Section[%d]\n", list));
-        const std::size_t before = cursor.pos;
+        const std::size_t before = cursor.position();
         read_location_list(elf, symbol_file, 0, nullptr, cursor, true);
         // With an address size of 0 a zero byte is a closing entry that
         // takes no room: the walk would stay there for ever.
-        if (cursor.pos == before) break;
+        if (cursor.position() == before) return PassEnd::stopped({before, StopCause::bad_value});
     }
+    return PassEnd::done();
 }
 
 }  // namespace kestrix

@@ -6,6 +6,6 @@
 namespace kestrix {
 
 // Traces ".debug_loc" into the symbol file and records where it begins.
-void read_debug_loc(ElfState& elf);
+PassEnd read_debug_loc(ElfState& elf);
 
 }  // namespace kestrix

@@ -1,5 +1,7 @@
 #include "elf/elf_sections.h"
 
+#include <algorithm>
+
 #include "driver/field_readers.h"
 #include "driver/trace.h"
 #include "elf/format_text.h"
@@ -35,18 +37,19 @@ constexpr FieldRow section_header_rows[] = {
 constexpr std::uint8_t class_32_bit = 1;
 constexpr std::uint8_t data_big_endian = 2;
 
-// Traces the rows of a header that begins at `start`. False (nothing more
+// Traces the rows of a header that begins at `start`. Stopped (nothing more
 // traced) at the first row whose bytes are not all in the input.
-bool trace_rows(ElfState& elf, std::size_t start, const FieldRow* rows, std::size_t row_count) {
-    OutStream* symbol_file = &elf.files->symbol_file;
-    const ByteCursor input = cursor_over(elf.input);
+PassEnd trace_rows(ElfState& elf, std::size_t start, const FieldRow* rows, std::size_t row_count) {
+    OutStream* symbol_file = &elf.context.files.symbol_file;
+    const ByteCursor input = cursor_over(elf.context.input);
     for (std::size_t r = 0; r < row_count; ++r) {
         const FieldRow& row = rows[r];
         ByteCursor field = input.at(start);
-        if (field.failed || !field.skip(row.offset) || !field.has(row.count * row.width)) return false;
-        trace_fields(*elf.run, symbol_file, row.label, field, row.count, row.width);
+        if (field.failed() || !field.skip(row.offset) || !field.has(row.count * row.width))
+            return PassEnd::stopped(field, StopCause::past_end);
+        trace_fields(elf.context.run, symbol_file, row.label, field, row.count, row.width);
     }
-    return true;
+    return PassEnd::done();
 }
 
 void fill_elf_header(const ByteView input, elf_header& h) {
@@ -85,51 +88,55 @@ section_header read_section_header(ByteCursor c) {
 
 // Steps through the section headers, e_shentsize bytes apart, whatever that
 // field holds. A header that runs past the input stops the pass there.
-bool read_section_headers(ElfState& elf) {
+PassEnd read_section_headers(ElfState& elf) {
     const elf_header& h = elf.header;
-    OutStream* symbol_file = &elf.files->symbol_file;
+    OutStream* symbol_file = &elf.context.files.symbol_file;
     elf.section_table.clear();
     elf.section_table.reserve(h.e_shnum);
     for (std::uint32_t i = 0; i < h.e_shnum; ++i) {
         const std::uint64_t at = std::uint64_t{h.e_shoff} + std::uint64_t{i} * h.e_shentsize;
-        if (at > elf.input.size || elf.input.size - at < section_header_bytes) return false;
+        if (at > elf.context.input.size || elf.context.input.size - at < section_header_bytes)
+            return PassEnd::stopped({static_cast<std::size_t>(std::min<std::uint64_t>(at, elf.context.input.size)),
+                                     StopCause::past_end});
         const std::size_t start = static_cast<std::size_t>(at);
-        trace_line(*elf.run, symbol_file,
+        trace_line(elf.context.run, symbol_file,
                    format_text("/---------- Section Header [% 3d] ----------\n", static_cast<int>(i)));
         trace_rows(elf, start, section_header_rows, std::size(section_header_rows));
-        elf.section_table.push_back(read_section_header(cursor_over(elf.input).at(start)));
+        elf.section_table.push_back(read_section_header(cursor_over(elf.context.input).at(start)));
     }
-    return true;
+    return PassEnd::done();
 }
 
 // Names come from the section named by e_shstrndx. SHN_UNDEF (0) or a number
 // beyond the sections read means there is no name section: every name is
 // empty. A name section that runs past the input, or a name that lies or runs
 // outside it, stops the pass.
-bool read_section_names(ElfState& elf) {
+PassEnd read_section_names(ElfState& elf) {
     const std::size_t count = elf.section_table.size();
     elf.section_name_table.assign(count, std::string_view{});
     const std::uint32_t names_index = elf.header.e_shstrndx;
     const bool has_names = names_index != 0 && names_index < count;
-    if (has_names && !section_within_input(elf, static_cast<std::uint16_t>(names_index))) return false;
+    if (has_names && !section_within_input(elf, static_cast<std::uint16_t>(names_index)))
+        return PassEnd::stopped({std::min<std::size_t>(elf.section_table[names_index].sh_offset, elf.context.input.size),
+                                 StopCause::past_end});
     for (std::size_t i = 0; i < count; ++i) {
         if (has_names) {
             ByteCursor names = section_cursor(elf, static_cast<std::uint16_t>(names_index));
-            if (!names.skip(elf.section_table[i].sh_name)) return false;
+            names.skip(elf.section_table[i].sh_name);
             std::string_view name = names.c_string();
-            if (names.failed) return false;
+            if (names.failed()) return PassEnd::stopped(names.stop());
             elf.section_name_table[i] = name;
         }
-        trace_line(*elf.run, &elf.files->symbol_file,
+        trace_line(elf.context.run, &elf.context.files.symbol_file,
                    format_text("/Section Name [% 3d]%s\n", static_cast<int>(i),
                                std::string(elf.section_name_table[i]).c_str()));
     }
-    return true;
+    return PassEnd::done();
 }
 
 // The first of the four names that a section's name begins with wins; a later
 // section that matches the same name replaces an earlier one.
-bool find_debug_sections(ElfState& elf) {
+void find_debug_sections(ElfState& elf) {
     for (std::size_t i = 0; i < elf.section_table.size(); ++i) {
         const std::string_view name = elf.section_name_table[i];
         const auto index = static_cast<std::uint16_t>(i);
@@ -149,26 +156,31 @@ bool find_debug_sections(ElfState& elf) {
             elf.debug_loc_index = index;
         }
     }
-    return true;
+    elf.info_window = section_window(elf, elf.debug_info_index);
+    elf.abbrev_window = section_window(elf, elf.debug_abbrev_index);
+    elf.line_window = section_window(elf, elf.debug_line_index);
+    elf.loc_window = section_window(elf, elf.debug_loc_index);
 }
 
 }  // namespace
 
-bool read_elf_sections(ElfState& elf) {
-    trace_line(*elf.run, &elf.files->symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
-    if (!trace_rows(elf, 0, elf_header_rows, std::size(elf_header_rows))) return false;
+PassEnd read_elf_sections(ElfState& elf) {
+    trace_line(elf.context.run, &elf.context.files.symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
+    if (PassEnd rows = trace_rows(elf, 0, elf_header_rows, std::size(elf_header_rows)); !rows) return rows;
     // The rows above cover the 52 header bytes. Only 32-bit big-endian files
     // are read further.
-    ByteCursor ident = cursor_over(elf.input);
+    ByteCursor ident = cursor_over(elf.context.input);
     ident.skip(4);
     const std::uint8_t file_class = ident.u8();
     const std::uint8_t data_encoding = ident.u8();
-    if (file_class != class_32_bit || data_encoding != data_big_endian) return false;
-    fill_elf_header(elf.input, elf.header);
-    if (elf.header.e_shnum > max_sections) return false;
-    if (!read_section_headers(elf)) return false;
-    if (!read_section_names(elf)) return false;
-    return find_debug_sections(elf);
+    if (file_class != class_32_bit) return PassEnd::stopped({4, StopCause::bad_value});
+    if (data_encoding != data_big_endian) return PassEnd::stopped({5, StopCause::bad_value});
+    fill_elf_header(elf.context.input, elf.header);
+    if (elf.header.e_shnum > max_sections) return PassEnd::stopped({48, StopCause::bound_reached});  // e_shnum
+    if (PassEnd headers = read_section_headers(elf); !headers) return headers;
+    if (PassEnd names = read_section_names(elf); !names) return names;
+    find_debug_sections(elf);
+    return PassEnd::done();
 }
 
 }  // namespace kestrix

@@ -12,10 +12,10 @@ namespace kestrix {
 constexpr std::size_t section_header_bytes = 40;
 
 // Fills elf.header, elf.section_table, elf.section_name_table, the four
-// debugging-section numbers and elf.address_size. False when it stopped
+// debugging-section numbers and elf.address_size. Stopped (where and why) when it stopped
 // early: an input that is not 32-bit big-endian ELF, more than 1024
 // sections, or headers, names or a ".debug_info" header byte that lie
 // outside the input or their section.
-bool read_elf_sections(ElfState& elf);
+PassEnd read_elf_sections(ElfState& elf);
 
 }  // namespace kestrix

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/byte_cursor.h"
-#include "driver/run_state.h"
-#include "output/output_files.h"
+#include "driver/conversion_context.h"
 
 namespace kestrix {
 
@@ -25,10 +25,52 @@ struct section_header {
 
 constexpr std::size_t max_sections = 1024;
 
+// Where a debugging section's contents lie in the input, worked out once by
+// read_elf_sections so that the passes need not look at sh_offset again.
+struct SectionWindow {
+    std::uint16_t index = 0;  // 0: the section is absent
+    std::size_t begin = 0;    // sh_offset (when in_input)
+    std::size_t end = 0;      // sh_offset + sh_size, clamped to the input
+    bool in_input = false;    // sh_offset lies inside the input (or at its end)
+    bool whole = false;       // nothing was clamped: all of the section is in the input
+};
+
+// How one pass over the input ended: it ran to its end, found nothing to
+// read, or stopped early, and then where and why (the stop of the cursor
+// that stopped it). The output is what it is either way; this is kept for
+// tests and for whoever looks at a conversion from outside.
+enum class PassOutcome : std::uint8_t { done, absent, stopped };
+
+struct PassEnd {
+    PassOutcome outcome = PassOutcome::done;
+    CursorStop stop;  // outcome stopped: where and why
+
+    static PassEnd done() { return {}; }
+    static PassEnd absent() { return {PassOutcome::absent, {}}; }
+    static PassEnd stopped(CursorStop at) { return {PassOutcome::stopped, at}; }
+    // Stopped by `cursor`: its own stop when it has one, else its position
+    // with `cause` (a check outside the cursor rejected what it read).
+    static PassEnd stopped(const ByteCursor& cursor, StopCause cause) {
+        return stopped(cursor.failed() ? cursor.stop() : CursorStop{cursor.position(), cause});
+    }
+    explicit operator bool() const { return outcome == PassOutcome::done; }
+};
+
+// "done", "absent", or the stop ("stopped at 0x1C: past the end").
+std::string describe_pass_end(const PassEnd& end);
+
+// How each pass of one conversion ended, in the passes' order.
+struct ElfPassEnds {
+    PassEnd sections;    // ELF header and section headers
+    PassEnd debug_loc;
+    PassEnd debug_info;
+    PassEnd debug_line;
+};
+
 struct ElfState {
-    RunState* run = nullptr;
-    ByteView input;
-    OutputFiles* files = nullptr;
+    explicit ElfState(ConversionContext& c) : context(c) {}
+
+    ConversionContext& context;  // the run, the input and the output files
 
     elf_header header;
     std::vector<section_header> section_table;      // indexed by section number
@@ -40,16 +82,27 @@ struct ElfState {
     std::uint16_t debug_line_index = 0;
     std::uint16_t debug_loc_index = 0;
 
+    // The same four sections as windows on the input.
+    SectionWindow info_window, abbrev_window, line_window, loc_window;
+
     std::uint32_t address_size = 4;
 
     // Where ".debug_loc" begins in the input (set by the .debug_loc pass).
     std::size_t debug_loc_start = 0;
     bool has_debug_loc = false;
+
+    ElfPassEnds pass_ends;
 };
 
 // A cursor over the contents of section `index`, clamped to the input; a
 // section that lies outside the input gives a failed, empty cursor.
 ByteCursor section_cursor(const ElfState& elf, std::uint16_t index);
+
+// The window of section `index` (absent for 0 or a number beyond the table).
+SectionWindow section_window(const ElfState& elf, std::uint16_t index);
+// A cursor over a window's contents; a window that is absent or does not
+// begin inside the input gives a failed, empty cursor.
+ByteCursor window_cursor(const ElfState& elf, const SectionWindow& window);
 
 // True when section `index` exists and its contents lie wholly inside the
 // input.

@@ -38,7 +38,7 @@ void finish_struct_table(InfoWalk& walk) {
     const std::uint32_t symbol_start = walk.entry(0).fstart;
     const std::uint32_t symbol_end = walk.entry(0).fend;
     // Entries past the symbol's last one are empty.
-    for (int i = 0; i <= walk.highest_entry; ++i) {
+    for (int i = 0; i <= walk.symbol.highest_entry; ++i) {
         struct_symbol_entry& entry = walk.entry(i);
         if (entry.name.empty()) continue;
         name_floating_type(entry);

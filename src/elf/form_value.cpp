@@ -48,8 +48,8 @@ void read_fixed(ByteCursor& cursor, std::size_t size, FormValue& value, ValueTex
 }
 
 void read_block(ByteCursor& cursor, std::uint64_t length, FormValue& value, ValueText shown) {
-    if (cursor.failed || !cursor.has(length)) return fail_value(cursor, value);
-    value.block_pos = cursor.pos;
+    if (cursor.failed() || !cursor.has(length)) return fail_value(cursor, value);
+    value.block_pos = cursor.position();
     value.block_len = static_cast<std::uint32_t>(length);
     value.size = static_cast<std::uint32_t>(length);
     if (shown == ValueText::all) render_value_bytes(value.text, cursor, length);
@@ -58,18 +58,18 @@ void read_block(ByteCursor& cursor, std::uint64_t length, FormValue& value, Valu
 
 void read_string(ByteCursor& cursor, FormValue& value, ValueText shown) {
     std::string_view text = cursor.c_string();
-    if (cursor.failed) return fail_value(cursor, value);
+    if (cursor.failed()) return fail_value(cursor, value);
     if (shown != ValueText::none) value.text.assign(text.substr(0, value_text_limit));
     value.size = static_cast<std::uint32_t>(text.size() + 1);
 }
 
 void read_leb(ByteCursor& cursor, bool is_signed, FormValue& value, ValueText shown) {
-    const std::size_t start = cursor.pos;
+    const std::size_t start = cursor.position();
     const std::uint32_t number =
         is_signed ? static_cast<std::uint32_t>(read_sleb128(cursor)) : read_uleb128(cursor);
-    if (cursor.failed) return fail_value(cursor, value);
+    if (cursor.failed()) return fail_value(cursor, value);
     value.number = number;
-    value.size = static_cast<std::uint32_t>(cursor.pos - start);
+    value.size = static_cast<std::uint32_t>(cursor.position() - start);
     if (shown == ValueText::all) render_number(value.text, number);
 }
 
@@ -84,8 +84,10 @@ void start_value(FormValue& value) {
 }
 
 bool known_form(std::uint32_t form) {
+    // DWARF 2 leaves code 2 (between DW_FORM_addr and DW_FORM_block2) unused.
+    constexpr std::uint32_t unused_form_code = 0x02;
     const std::uint32_t code = form & 0xFF;
-    return code >= DW_FORM_addr && code <= DW_FORM_indirect && code != 0x02;
+    return code >= DW_FORM_addr && code <= DW_FORM_indirect && code != unused_form_code;
 }
 
 // The value of a form other than DW_FORM_indirect; `value` is fresh.
@@ -140,23 +142,17 @@ void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form
     // The form code comes first; codes that name DW_FORM_indirect again are
     // followed in a loop, each consuming at least one byte.
     std::uint32_t named = form;
-    std::size_t code_start = cursor.pos;
+    std::size_t code_start = cursor.position();
     while ((named & 0xFF) == DW_FORM_indirect) {
-        code_start = cursor.pos;
+        code_start = cursor.position();
         named = read_uleb128(cursor);
-        if (cursor.failed) return fail_value(cursor, value);
+        if (cursor.failed()) return fail_value(cursor, value);
     }
     value.form = named;
     if (known_form(named)) return read_direct_value(elf, cursor, named & 0xFF, value, shown);
     value.number = named;
-    value.size = static_cast<std::uint32_t>(cursor.pos - code_start);
+    value.size = static_cast<std::uint32_t>(cursor.position() - code_start);
     if (shown == ValueText::all) render_number(value.text, named);
-}
-
-void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs) {
-    std::vector<DeclaredAttribute> decoded;
-    decode_attribute_specs(specs, decoded);
-    skip_attributes(elf, cursor, decoded);
 }
 
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs) {
@@ -164,7 +160,7 @@ void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const De
     for (const DeclaredAttribute& spec : specs) {
         if (spec.cut_off) return;
         read_form_value(elf, cursor, spec.form, scratch, ValueText::none);
-        if (cursor.failed) return;
+        if (cursor.failed()) return;
     }
 }
 

@@ -8,34 +8,10 @@
 
 #include "driver/byte_cursor.h"
 #include "elf/attribute_specs.h"
+#include "elf/dwarf_codes.h"
 #include "elf/elf_state.h"
 
 namespace kestrix {
-
-// DWARF 2 form codes.
-enum : std::uint32_t {
-    DW_FORM_addr = 0x01,
-    DW_FORM_block2 = 0x03,
-    DW_FORM_block4 = 0x04,
-    DW_FORM_data2 = 0x05,
-    DW_FORM_data4 = 0x06,
-    DW_FORM_data8 = 0x07,
-    DW_FORM_string = 0x08,
-    DW_FORM_block = 0x09,
-    DW_FORM_block1 = 0x0a,
-    DW_FORM_data1 = 0x0b,
-    DW_FORM_flag = 0x0c,
-    DW_FORM_sdata = 0x0d,
-    DW_FORM_strp = 0x0e,
-    DW_FORM_udata = 0x0f,
-    DW_FORM_ref_addr = 0x10,
-    DW_FORM_ref1 = 0x11,
-    DW_FORM_ref2 = 0x12,
-    DW_FORM_ref4 = 0x13,
-    DW_FORM_ref8 = 0x14,
-    DW_FORM_ref_udata = 0x15,
-    DW_FORM_indirect = 0x16,
-};
 
 // Longest rendering of a value (value_text holds 1023 characters).
 constexpr std::size_t value_text_limit = 1023;
@@ -74,12 +50,9 @@ enum class ValueText { all, strings, none };
 void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
                      ValueText shown = ValueText::all);
 
-// Passes over the attribute values of one entry whose specifications (name
-// and form pairs as unsigned LEB128, ended by 0 0) begin at `specs`. Stops
-// early when either cursor fails.
-void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs);
-// The same over specifications decoded beforehand: stops before a pair that
-// was cut off, where the reader of the specifications failed.
+// Passes over the attribute values of one entry, given its decoded
+// specifications: stops before a pair that was cut off (where the reader of
+// the specifications failed) and when the cursor fails.
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs);
 
 }  // namespace kestrix

@@ -1,5 +1,24 @@
 // State and steps of the walk over ".debug_info" that builds each symbol in
 // the struct symbol table and writes it as struct records.
+//
+// Where each step lives:
+//   debug_info.cpp          read_debug_info: units, their headers and
+//                           abbreviations, the entries in stored order;
+//                           flushes each symbol; clear_struct_table.
+//   process_entry.cpp       process_entry: reads one entry's attribute
+//                           values and hands each to the rules;
+//                           follow_type_ref (through FollowGuard) and
+//                           walk_children, which call process_entry again.
+//   symbol_rules.cpp        apply_symbol_rule: what makes an entry a symbol
+//                           (entry 0) and sets the scope values.
+//   type_rules.cpp          apply_type_rule: type attributes into the
+//                           current entry; follows further type references.
+//   location_rules.cpp      apply_location, apply_frame_base.
+//   finish_struct_table.cpp finish_struct_table: sizes and ranges before
+//                           the table is written.
+// The recursion process_entry -> rules -> follow_type_ref / walk_children
+// -> process_entry is bounded by max_follow_depth and
+// max_follows_per_entry.
 #pragma once
 
 #include <cstdint>
@@ -67,21 +86,12 @@ struct SkipEnd {
 // start and at every this-many entries on.
 constexpr std::size_t skip_checkpoint_every = 64;
 
-struct InfoWalk {
-    ElfState& elf;
-    RunState& run;
-    OutStream* symbol_file = nullptr;
-
+// The symbol being built: its table entries and the counters over them.
+struct SymbolInProgress {
     StructTable table;
-    AbbrevTable abbrevs;
-    ScopeValues scope;
-
-    std::size_t section_start = 0;  // ".debug_info" in the input
-    std::size_t section_end = 0;
-
     // The entry that type information is written into. Some references
-    // put it back after they have been followed, so that the attributes
-    // after them write the entry that they belong to.
+    // put it back after they have been followed (KeepCurrentEntry), so that
+    // the attributes after them write the entry that they belong to.
     int last_entry = 0;
     // The highest entry that the symbol uses. New members go after it, not
     // after last_entry: once last_entry has been put back, the entries
@@ -91,34 +101,83 @@ struct InfoWalk {
     // Members written into the last entry of a full table: they count as
     // listed although a later member overwrites the entry.
     std::unordered_set<std::size_t> overflow_members;
+    // Numbers the symbols one after another, and moves on with every entry
+    // of the main pass, so that per-entry counts can tell a new symbol (or
+    // a new entry of the pass) without being cleared.
+    std::uint64_t serial = 1;
+    // The follow limits that cut the current symbol and are shown already
+    // (SymbolCut bits; cleared with the table).
+    std::uint8_t cuts_reported = 0;
+};
+
+// What keeps the references followed for one symbol finite.
+struct FollowGuard {
     // References being followed, as (target position, last_entry) keys,
     // outermost first. The path is at most max_follow_depth long and mostly
     // a handful: a plain list searched from its end beats a hash set that
     // allocates a node for every reference followed.
-    std::vector<std::uint64_t> follow_path;
-    int follow_depth = 0;
+    std::vector<std::uint64_t> path;
+    int depth = 0;
     // Per table entry; a new symbol, a new entry of the main pass or a new
     // member in the entry starts its count afresh, so nothing needs
     // clearing.
     std::vector<EntryFollows> entry_follows = std::vector<EntryFollows>(struct_table_size);
-    std::uint64_t symbol_serial = 1;  // also moves on with every entry of the main pass
-    // The follow limits that cut the current symbol and are shown already
-    // (SymbolCut bits; cleared with the table).
-    std::uint8_t cuts_reported = 0;
-    // Scratch copy of a block attribute, padded with zeros; every byte past
-    // the first block_view_used is zero.
-    std::vector<std::uint8_t> block_view;
-    std::size_t block_view_used = 0;
+};
+
+// What the walk keeps for the unit being read.
+struct UnitMemos {
+    AbbrevTable abbrevs;  // the unit's declarations (and those kept for later units)
+    ScopeValues scope;
     // Long runs of entries that walk_children passed over in this unit, by
     // (position, wanted tag): every reference to a structure walks its
     // children again, and without this a structure followed by a long run
     // of other entries would cost that run once per reference.
     std::unordered_map<std::uint64_t, SkipEnd> skip_ends;
-    std::vector<std::size_t> skip_checkpoints;  // scratch
+};
 
-    explicit InfoWalk(ElfState& e) : elf(e), run(*e.run), symbol_file(e.files ? &e.files->symbol_file : nullptr) {}
-    struct_symbol_entry& entry(int index) { return entry_at(table, index); }
-    struct_symbol_entry& current() { return entry_at(table, last_entry); }
+// Buffers reused from entry to entry; they hold nothing between steps.
+struct WalkScratch {
+    // Copy of a block attribute, padded with zeros; every byte past the
+    // first block_view_used is zero. In the walk, not on the stack:
+    // process_entry recurses.
+    std::vector<std::uint8_t> block_view;
+    std::size_t block_view_used = 0;
+    std::vector<std::size_t> skip_checkpoints;
+};
+
+struct InfoWalk {
+    // Wiring: the conversion and where ".debug_info" lies in the input.
+    ElfState& elf;
+    RunState& run;
+    OutStream* symbol_file = nullptr;
+    std::size_t section_start = 0;
+    std::size_t section_end = 0;
+
+    SymbolInProgress symbol;
+    FollowGuard follow;
+    UnitMemos unit;
+    WalkScratch scratch;
+
+    explicit InfoWalk(ElfState& e) : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
+    struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }
+    struct_symbol_entry& current() { return entry_at(symbol.table, symbol.last_entry); }
+    // A symbol is being built once its entry 0 has a name.
+    bool building_symbol() { return !entry(0).name.empty(); }
+};
+
+// Puts last_entry back, when it goes out of scope, to what it was when it
+// was made: a reference followed in between may have moved it on to the
+// entries of its members.
+class KeepCurrentEntry {
+public:
+    explicit KeepCurrentEntry(InfoWalk& walk) : walk_(walk), saved_(walk.symbol.last_entry) {}
+    ~KeepCurrentEntry() { walk_.symbol.last_entry = saved_; }
+    KeepCurrentEntry(const KeepCurrentEntry&) = delete;
+    KeepCurrentEntry& operator=(const KeepCurrentEntry&) = delete;
+
+private:
+    InfoWalk& walk_;
+    int saved_;
 };
 
 // One attribute as the rules see it.
@@ -137,8 +196,11 @@ struct Attribute {
 // A cursor over ".debug_info" at an absolute position.
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position);
 
-// Clears the table after a symbol; mode -1 also resets the scope values.
-void clear_struct_table(InfoWalk& walk, int mode);
+// What clear_struct_table clears: after a symbol the table only; at a
+// unit's start the scope values too.
+enum class ClearMode { new_unit, next_symbol };
+
+void clear_struct_table(InfoWalk& walk, ClearMode mode);
 
 // Reads one entry's attribute values (the cursor is just after its code)
 // and applies the rules. False, with the cursor unmoved, for a member that

@@ -15,8 +15,8 @@ std::uint32_t read_uleb128_groups(ByteCursor& cursor);
 // fails the cursor. Codes, attribute names and forms are nearly all one
 // byte long: that case is decoded here, inline.
 inline std::uint32_t read_uleb128(ByteCursor& cursor) {
-    if (!cursor.failed && cursor.pos < cursor.end && cursor.base[cursor.pos] < 0x80)
-        return cursor.base[cursor.pos++];
+    const int small = cursor.small_uleb();
+    if (small >= 0) return static_cast<std::uint32_t>(small);
     return read_uleb128_groups(cursor);
 }
 

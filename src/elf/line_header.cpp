@@ -17,7 +17,7 @@ bool trace_row(ElfState& elf, ByteCursor& unit, const char* label, std::size_t c
         unit.fail();
         return false;
     }
-    trace_fields(*elf.run, &elf.files->line_file, label, unit, count, width);
+    trace_fields(elf.context.run, &elf.context.files.line_file, label, unit, count, width);
     return true;
 }
 
@@ -44,12 +44,12 @@ bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fiel
         fields.time = cursor.u8();
         fields.length = cursor.u8();
     }
-    return !cursor.failed;
+    return !cursor.failed();
 }
 
-bool read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files) {
-    RunState& run = *elf.run;
-    OutStream* line_file = &elf.files->line_file;
+PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files) {
+    RunState& run = elf.context.run;
+    OutStream* line_file = &elf.context.files.line_file;
     header = line_unit_header{};
     files.names.clear();
 
@@ -59,7 +59,7 @@ bool read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, 
         !trace_row(elf, unit, "/prologue", 1, 4) || !trace_row(elf, unit, "/min", 1, 1) ||
         !trace_row(elf, unit, "/stmt", 1, 1) || !trace_row(elf, unit, "/l_base", 1, 1) ||
         !trace_row(elf, unit, "/l_range", 1, 1) || !trace_row(elf, unit, "/o_base", 1, 1))
-        return false;
+        return PassEnd::stopped(unit, StopCause::past_end);
     header.total_length = values.be32();
     header.version = values.be16();
     header.prologue_length = values.be32();
@@ -70,33 +70,34 @@ bool read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, 
 
     const std::size_t length_count = header.opcode_base == 0 ? 0 : header.opcode_base - 1u;
     for (std::size_t op = 1; op <= length_count; ++op) header.standard_opcode_lengths[op] = values.peek(op - 1);
-    if (!trace_row(elf, unit, "/opcode", length_count, 1)) return false;
+    if (!trace_row(elf, unit, "/opcode", length_count, 1)) return PassEnd::stopped(unit, StopCause::past_end);
 
     // Include directories: only the first is shown; none is kept.
     std::string_view directory = unit.c_string();
-    if (unit.failed) return false;
+    if (unit.failed()) return PassEnd::stopped(unit.stop());
     trace_line(run, line_file,
                format_text("/directories {%s]\n", cut_name(directory).c_str()));
     while (!directory.empty()) {
         directory = unit.c_string();
-        if (unit.failed) return false;
+        if (unit.failed()) return PassEnd::stopped(unit.stop());
     }
 
     // File entries up to the 0 byte where a name would begin, at most 1024.
     const bool leb128_fields = header.opcode_base != usual_opcode_base;
     while (files.names.size() < max_line_files) {
-        if (unit.at_end()) return false;  // the table's end lies outside the unit
+        // The table's end lies outside the unit.
+        if (unit.at_end()) return PassEnd::stopped(unit, StopCause::past_end);
         if (unit.peek() == 0) break;
         std::string_view name;
         file_entry_fields fields;
-        if (!read_file_entry(unit, name, fields, leb128_fields)) return false;
+        if (!read_file_entry(unit, name, fields, leb128_fields)) return PassEnd::stopped(unit.stop());
         add_line_file(files, name);
         trace_line(run, line_file,
                    format_text("/----- FileName[%s] Index[%d] Time[%d] Length[%d] -----\n",
                                files.names.back().c_str(), static_cast<int>(fields.directory),
                                static_cast<int>(fields.time), static_cast<int>(fields.length)));
     }
-    return true;
+    return PassEnd::done();
 }
 
 }  // namespace kestrix

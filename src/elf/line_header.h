@@ -63,8 +63,8 @@ bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fiel
 // `files`. Units with an opcode_base of 10
 // have nine standard_opcode_lengths and single-byte file entry numbers; other
 // units are read at the standard DWARF layout, with opcode_base - 1 lengths
-// and LEB128 file entry numbers. False when a field, name or table runs past
+// and LEB128 file entry numbers. Stopped (where and why) when a field, name or table runs past
 // the cursor's end: the pass stops there.
-bool read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
+PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
 
 }  // namespace kestrix

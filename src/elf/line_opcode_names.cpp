@@ -3,24 +3,43 @@
 #include <string_view>
 
 #include "driver/out_stream.h"
+#include "elf/dwarf_codes.h"
 
 namespace kestrix {
 
 namespace {
 
-// The formats, padded so that a two-digit number makes 26 characters.
-constexpr const char* standard_opcode_formats[] = {
-    "DW_LNS_extended(0x%02X)     ",  // 0
-    "DW_copy(0x%02X)             ",  // 1
-    "DW_advence_pc(0x%02X)       ",  // 2
-    "DW_advence_line(0x%02X)     ",  // 3
-    "DW_set_file(0x%02X)         ",  // 4
-    "DW_set_column(0x%02X)       ",  // 5
-    "DW_negate_stmt(0x%02X)      ",  // 6
-    "DW_set_basic_block(0x%02X)  ",  // 7
-    "DW_const_add_pc(0x%02X)     ",  // 8
-    "DW_fixed_advence_pc(0x%02X) ",  // 9
+struct OpcodeFormat {
+    std::uint8_t code;
+    const char* format;
 };
+
+// The formats, padded so that a two-digit number makes 26 characters.
+constexpr OpcodeFormat standard_opcode_formats[] = {
+    {DW_LNS_extended_op, "DW_LNS_extended(0x%02X)     "},
+    {DW_LNS_copy, "DW_copy(0x%02X)             "},
+    {DW_LNS_advance_pc, "DW_advence_pc(0x%02X)       "},
+    {DW_LNS_advance_line, "DW_advence_line(0x%02X)     "},
+    {DW_LNS_set_file, "DW_set_file(0x%02X)         "},
+    {DW_LNS_set_column, "DW_set_column(0x%02X)       "},
+    {DW_LNS_negate_stmt, "DW_negate_stmt(0x%02X)      "},
+    {DW_LNS_set_basic_block, "DW_set_basic_block(0x%02X)  "},
+    {DW_LNS_const_add_pc, "DW_const_add_pc(0x%02X)     "},
+    {DW_LNS_fixed_advance_pc, "DW_fixed_advence_pc(0x%02X) "},
+};
+
+constexpr OpcodeFormat extended_opcode_formats[] = {
+    {DW_LNE_end_sequence, "DW_end_sequence(0x%02X) "},
+    {DW_LNE_set_address, "DW_set_address(0x%02X)  "},
+    {DW_LNE_define_file, "DW_define_file(0x%02X)  "},
+};
+
+template <std::size_t N>
+const char* find_format(const OpcodeFormat (&table)[N], std::uint8_t code) {
+    for (const OpcodeFormat& entry : table)
+        if (entry.code == code) return entry.format;
+    return nullptr;
+}
 
 // Appends `format` with its one "%02X" replaced by the opcode in two
 // upper-case hexadecimal digits: what printf would make of it, without
@@ -35,8 +54,9 @@ void append_code_format(std::string& text, std::string_view format, std::uint8_t
 }  // namespace
 
 void name_standard_opcode(std::string& text, std::uint8_t opcode) {
-    if (opcode >= std::size(standard_opcode_formats)) return name_special_opcode(text, opcode);
-    append_code_format(text, standard_opcode_formats[opcode], opcode);
+    const char* format = find_format(standard_opcode_formats, opcode);
+    if (!format) return name_special_opcode(text, opcode);
+    append_code_format(text, format, opcode);
 }
 
 void name_special_opcode(std::string& text, std::uint8_t opcode) {
@@ -48,12 +68,8 @@ void name_declared_standard_opcode(std::string& text, std::uint8_t opcode) {
 }
 
 void name_extended_opcode(std::string& text, std::uint8_t sub_opcode) {
-    switch (sub_opcode) {
-        case 1: append_code_format(text, "DW_end_sequence(0x%02X) ", sub_opcode); break;
-        case 2: append_code_format(text, "DW_set_address(0x%02X)  ", sub_opcode); break;
-        case 3: append_code_format(text, "DW_define_file(0x%02X)  ", sub_opcode); break;
-        default: break;
-    }
+    if (const char* format = find_format(extended_opcode_formats, sub_opcode))
+        append_code_format(text, format, sub_opcode);
 }
 
 }  // namespace kestrix

@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "driver/trace.h"
+#include "elf/dwarf_codes.h"
 #include "elf/format_text.h"
 #include "elf/leb128.h"
 #include "elf/line_opcode_names.h"
@@ -17,25 +18,6 @@ namespace {
 // passed over without being shown.
 constexpr std::size_t opcode_text_limit = 1023;
 
-enum : std::uint8_t {
-    DW_LNS_extended = 0,
-    DW_LNS_copy = 1,
-    DW_LNS_advance_pc = 2,
-    DW_LNS_advance_line = 3,
-    DW_LNS_set_file = 4,
-    DW_LNS_set_column = 5,
-    DW_LNS_negate_stmt = 6,
-    DW_LNS_set_basic_block = 7,
-    DW_LNS_const_add_pc = 8,
-    DW_LNS_fixed_advance_pc = 9,
-};
-
-enum : std::uint8_t {
-    DW_LNE_end_sequence = 1,
-    DW_LNE_set_address = 2,
-    DW_LNE_define_file = 3,
-};
-
 struct ProgramRun {
     ElfState& elf;
     LineUnitState& unit;
@@ -48,7 +30,7 @@ struct ProgramRun {
     // out once rather than divided out row by row.
     std::array<special_advance, 256> specials{};
 
-    OutStream& line_file() { return elf.files->line_file; }
+    OutStream& line_file() { return elf.context.files.line_file; }
 
     // Appends to the trace text, until it reaches its limit. Called only
     // while tracing.
@@ -73,14 +55,14 @@ void end_sequence(ProgramRun& run) {
         write_current_file_line(run);
         run.regs.file_line_written = true;
     }
-    flush_line_slots(run.slots, run.line_file(), *run.elf.run);
+    flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
 }
 
 // Rows collected before the first file line of the run stay in the slots and
 // come out later under the new file's line.
 void change_file(ProgramRun& run, std::uint32_t file_number) {
     if (line_slots_pending(run.slots) && run.regs.file_line_written)
-        flush_line_slots(run.slots, run.line_file(), *run.elf.run);
+        flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
     run.unit.current_file = file_number - 1;
     write_current_file_line(run);
     run.regs.file_line_written = true;
@@ -109,14 +91,14 @@ void set_address(ProgramRun& run, ByteCursor operands) {
 // inside the opcode's bytes.
 void define_file(ProgramRun& run, ByteCursor operands) {
     std::string_view name = operands.c_string();
-    if (!operands.failed) add_line_file(run.unit.files, name);
+    if (!operands.failed()) add_line_file(run.unit.files, name);
 }
 
 // An extended opcode: an unsigned LEB128 length n, then n bytes, the first of
 // them the sub-opcode. A length of 0 holds no sub-opcode and does nothing.
 bool run_extended(ProgramRun& run, ByteCursor& program) {
     const std::uint32_t length = read_uleb128(program);
-    if (program.failed) return false;
+    if (program.failed()) return false;
     if (run.tracing) run.show("length(0x%X) ", length);
     if (length == 0) return true;
     if (!program.has(length)) return false;
@@ -182,28 +164,28 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
             return true;
         case DW_LNS_advance_pc: {
             const std::uint32_t n = read_uleb128(program);
-            if (program.failed) return false;
+            if (program.failed()) return false;
             regs.address += n * run.unit.header.minimum_instruction_length;
             if (run.tracing) run.show("pc(0x%x) adr(0x%X) ", n, regs.address);
             return true;
         }
         case DW_LNS_advance_line: {
             const std::int32_t n = read_sleb128(program);
-            if (program.failed) return false;
+            if (program.failed()) return false;
             regs.line += static_cast<std::uint32_t>(n);
             if (run.tracing) run.show("op(%d) line(%d) ", n, as_signed(regs.line));
             return true;
         }
         case DW_LNS_set_file: {
             const std::uint32_t n = read_uleb128(program);
-            if (program.failed) return false;
+            if (program.failed()) return false;
             change_file(run, n);
             if (run.tracing) run.show("op(0x%X) ", n);
             return true;
         }
         case DW_LNS_set_column: {
             const std::uint32_t n = read_uleb128(program);
-            if (program.failed) return false;
+            if (program.failed()) return false;
             if (run.tracing) run.show("op(0x%X) ", n);
             return true;
         }
@@ -214,7 +196,7 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
             return true;
         case DW_LNS_fixed_advance_pc: {
             const std::uint32_t n = program.be16();
-            if (program.failed) return false;
+            if (program.failed()) return false;
             regs.address += n;  // not scaled
             if (run.tracing) run.show("fix(0x%x) adr(0x%X) ", n, regs.address);
             return true;
@@ -230,7 +212,7 @@ bool run_declared_standard(ProgramRun& run, ByteCursor& program, std::uint8_t op
     const std::uint8_t operands = run.unit.header.standard_opcode_lengths[opcode];
     for (std::uint8_t i = 0; i < operands; ++i) {
         const std::uint32_t n = read_uleb128(program);
-        if (program.failed) return false;
+        if (program.failed()) return false;
         if (run.tracing) run.show("op(0x%X) ", n);
     }
     return true;
@@ -243,7 +225,7 @@ void trace_opcode(ProgramRun& run) {
     run.line.assign("/ ");
     run.line += run.text;
     run.line += '\n';
-    trace_line(*run.elf.run, &run.line_file(), run.line);
+    trace_line(run.elf.context.run, &run.line_file(), run.line);
 }
 
 }  // namespace
@@ -255,8 +237,8 @@ special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_head
     return {adjusted % range - 1, static_cast<std::uint32_t>(adjusted / range * 2)};
 }
 
-bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
-    ProgramRun run{elf, unit, slots, line_registers{}, elf.run->tracing(), std::string{}, std::string{}, {}};
+PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
+    ProgramRun run{elf, unit, slots, line_registers{}, elf.context.run.tracing(), std::string{}, std::string{}, {}};
     for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode)
         run.specials[opcode] = special_opcode_advance(static_cast<std::uint8_t>(opcode), unit.header);
     // Opcodes below opcode_base are standard, the rest special; with the
@@ -266,7 +248,7 @@ bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byte
         const std::uint8_t opcode = program.u8();
         run.text.clear();
         bool read = true;
-        if (opcode == DW_LNS_extended) {
+        if (opcode == DW_LNS_extended_op) {
             if (run.tracing) name_standard_opcode(run.text, opcode);
             read = run_extended(run, program);
         } else if (opcode >= first_special) {
@@ -279,10 +261,12 @@ bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byte
             if (run.tracing) name_declared_standard_opcode(run.text, opcode);
             read = run_declared_standard(run, program, opcode);
         }
-        if (!read) return false;
+        // An extended opcode whose length runs past the unit stops without
+        // failing the cursor.
+        if (!read) return PassEnd::stopped(program, StopCause::past_end);
         if (run.tracing) trace_opcode(run);
     }
-    return true;
+    return PassEnd::done();
 }
 
 }  // namespace kestrix

@@ -28,9 +28,9 @@ struct line_registers {
 };
 
 // Runs the opcodes of `program` (a cursor over the program's bytes, ending at
-// the unit end) from its start. False when an opcode or its operands run past
+// the unit end) from its start. Stopped (where and why) when an opcode or its operands run past
 // the unit end: the pass stops there.
-bool run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program);
+PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program);
 
 // The line and address advance of a special opcode. The constant -1 stands
 // where DWARF has line_base and the factor 2 where it has

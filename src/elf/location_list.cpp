@@ -19,7 +19,7 @@ constexpr std::size_t max_operation_texts = 1022;
 
 void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, FlocRows* rows, ByteCursor& cursor,
                         bool need_end) {
-    RunState& run = *elf.run;
+    RunState& run = elf.context.run;
     const bool tracing = run.tracing();
     // The record is shared by the entries of one list. It starts cleared, so
     // an entry whose expression writes nothing, with no earlier entry that
@@ -30,7 +30,7 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
     std::string operation_text;
     for (;;) {
         if (!need_end && !tracing && (rows == nullptr || row_count >= floc_rows)) return;
-        const std::size_t entry_pos = cursor.pos;
+        const std::size_t entry_pos = cursor.position();
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
         read_be_field(cursor, begin, static_cast<std::uint16_t>(elf.address_size));
@@ -42,12 +42,12 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
         // bytes is decoded like any other.
         std::uint32_t remaining = cursor.u8();
         operation_texts.clear();
-        while (remaining > 0 && !cursor.failed) {
-            const std::size_t before = cursor.pos;
+        while (remaining > 0 && !cursor.failed()) {
+            const std::size_t before = cursor.position();
             decode_location_op(elf, cursor, record, tracing ? &operation_text : nullptr);
             if (tracing && operation_texts.size() < max_operation_texts)
                 operation_texts.append(operation_text, 0, max_operation_texts - operation_texts.size());
-            const std::size_t taken = cursor.pos - before;
+            const std::size_t taken = cursor.position() - before;
             remaining = taken >= remaining ? 0 : remaining - static_cast<std::uint32_t>(taken);
         }
         if (rows != nullptr && row_count < floc_rows) {
@@ -70,7 +70,7 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
 ByteCursor location_list_cursor(const ElfState& elf, std::uint32_t offset) {
     ByteCursor section = section_cursor(elf, elf.debug_loc_index);
     if (!elf.has_debug_loc) section.fail();
-    if (section.failed) return section;
+    if (section.failed()) return section;
     return section.at(elf.debug_loc_start + std::size_t{offset});
 }
 

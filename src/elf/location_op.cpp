@@ -1,5 +1,6 @@
 #include "elf/location_op.h"
 
+#include <array>
 #include <cstdarg>
 #include <string_view>
 
@@ -12,26 +13,6 @@
 namespace kestrix {
 
 namespace {
-
-// Trace texts of the operations without operands, padded to 24 characters
-// as formats.
-struct NamedOperation {
-    std::uint8_t code;
-    const char* format;
-};
-
-constexpr NamedOperation plain_operations[] = {
-    {0x06, "DW_OP_deref(0x%X)       "}, {0x12, "DW_OP_dup(0x%X)         "}, {0x13, "DW_OP_drop(0x%X)        "},
-    {0x14, "DW_OP_over(0x%X)        "}, {0x16, "DW_OP_swap(0x%X)        "}, {0x17, "DW_OP_rot(0x%X)         "},
-    {0x18, "DW_OP_xderef(0x%X)      "}, {0x19, "DW_OP_abs(0x%X)         "}, {0x1A, "DW_OP_and(0x%X)         "},
-    {0x1B, "DW_OP_div(0x%X)         "}, {0x1C, "DW_OP_minus(0x%X)       "}, {0x1D, "DW_OP_mod(0x%X)         "},
-    {0x1E, "DW_OP_mul(0x%X)         "}, {0x1F, "DW_OP_neg(0x%X)         "}, {0x20, "DW_OP_not(0x%X)         "},
-    {0x21, "DW_OP_or(0x%X)          "}, {0x22, "DW_OP_plus(0x%X)        "}, {0x24, "DW_OP_shl(0x%X)         "},
-    {0x25, "DW_OP_shr(0x%X)         "}, {0x26, "DW_OP_shra(0x%X)        "}, {0x27, "DW_OP_xor(0x%X)         "},
-    {0x29, "DW_OP_eq(0x%X)          "}, {0x2A, "DW_OP_ge(0x%X)          "}, {0x2B, "DW_OP_gt(0x%X)          "},
-    {0x2C, "DW_OP_le(0x%X)          "}, {0x2D, "DW_OP_lt(0x%X)          "}, {0x2E, "DW_OP_ne(0x%X)          "},
-    {0x96, "DW_OP_nop(0x%X)         "},
-};
 
 constexpr std::size_t operation_text_width = 24;
 
@@ -72,112 +53,191 @@ void set_register_operation(location_operation& record, std::uint8_t code, std::
     record.operand2 = operand2;
 }
 
+// What follows an operation's code, and so how it is read, recorded and
+// traced.
+enum class Operand : std::uint8_t {
+    none,             // no operand: the trace names the operation only
+    fixed,            // a big-endian value of `size` bytes (0: the address size)
+    unsigned_value,   // an unsigned LEB128 value
+    signed_value,     // a signed LEB128 value
+    reg,              // none; the code names the register (DW_OP_reg<n>)
+    reg_offset,       // a signed LEB128 offset from the register the code names
+    frame_offset,     // a signed LEB128 offset from the frame base
+    reg_number,       // an unsigned LEB128 register number
+    reg_number_offset,// an unsigned LEB128 register number and a signed offset
+    piece_size,       // an unsigned LEB128 size
+    size_byte,        // a one-byte size
+};
+
+// One operation: its operand kind and its trace format. Formats are padded
+// as the trace shows them; those of operations without operands take the
+// code once ("%X"), the others as their kind's case below says.
+struct OperationSpec {
+    Operand operand = Operand::none;
+    std::uint8_t size = 0;  // Operand::fixed
+    const char* format = "DW_OP_??????" "(0x%X)      ";
+};
+
+struct NamedOperation {
+    std::uint8_t code;
+    OperationSpec spec;
+};
+
+constexpr NamedOperation named_operations[] = {
+    {DW_OP_addr, {Operand::fixed, 0, "DW_OP_addr(0x%X)[%s]    "}},
+    {DW_OP_deref, {Operand::none, 0, "DW_OP_deref(0x%X)       "}},
+    {DW_OP_const1u, {Operand::fixed, 1, "DW_OP_const1u(0x%X)[%s] "}},
+    {DW_OP_const1s, {Operand::fixed, 1, "DW_OP_const1s(0x%X)[%s] "}},
+    {DW_OP_const2u, {Operand::fixed, 2, "DW_OP_const2u(0x%X)[%s] "}},
+    {DW_OP_const2s, {Operand::fixed, 2, "DW_OP_const2s(0x%X)[%s] "}},
+    {DW_OP_const4u, {Operand::fixed, 4, "DW_OP_const4u(0x%X)[%s] "}},
+    {DW_OP_const4s, {Operand::fixed, 4, "DW_OP_const4s(0x%X)[%s] "}},
+    {DW_OP_const8u, {Operand::fixed, 8, "DW_OP_const8u(0x%X)[%s] "}},
+    {DW_OP_const8s, {Operand::fixed, 8, "DW_OP_const8s(0x%X)[%s] "}},
+    {DW_OP_constu, {Operand::unsigned_value, 0, "DW_OP_constu(0x%X)[0x%X]  "}},
+    {DW_OP_consts, {Operand::signed_value, 0, "DW_OP_consts(0x%X)[0x%X]  "}},
+    {DW_OP_dup, {Operand::none, 0, "DW_OP_dup(0x%X)         "}},
+    {DW_OP_drop, {Operand::none, 0, "DW_OP_drop(0x%X)        "}},
+    {DW_OP_over, {Operand::none, 0, "DW_OP_over(0x%X)        "}},
+    {DW_OP_pick, {Operand::fixed, 1, "DW_OP_pick(0x%X)[%s]    "}},
+    {DW_OP_swap, {Operand::none, 0, "DW_OP_swap(0x%X)        "}},
+    {DW_OP_rot, {Operand::none, 0, "DW_OP_rot(0x%X)         "}},
+    {DW_OP_xderef, {Operand::none, 0, "DW_OP_xderef(0x%X)      "}},
+    {DW_OP_abs, {Operand::none, 0, "DW_OP_abs(0x%X)         "}},
+    {DW_OP_and, {Operand::none, 0, "DW_OP_and(0x%X)         "}},
+    {DW_OP_div, {Operand::none, 0, "DW_OP_div(0x%X)         "}},
+    {DW_OP_minus, {Operand::none, 0, "DW_OP_minus(0x%X)       "}},
+    {DW_OP_mod, {Operand::none, 0, "DW_OP_mod(0x%X)         "}},
+    {DW_OP_mul, {Operand::none, 0, "DW_OP_mul(0x%X)         "}},
+    {DW_OP_neg, {Operand::none, 0, "DW_OP_neg(0x%X)         "}},
+    {DW_OP_not, {Operand::none, 0, "DW_OP_not(0x%X)         "}},
+    {DW_OP_or, {Operand::none, 0, "DW_OP_or(0x%X)          "}},
+    {DW_OP_plus, {Operand::none, 0, "DW_OP_plus(0x%X)        "}},
+    {DW_OP_plus_uconst, {Operand::unsigned_value, 0, "DW_OP_plus_uconst(0x%X)[0x%X] "}},
+    {DW_OP_shl, {Operand::none, 0, "DW_OP_shl(0x%X)         "}},
+    {DW_OP_shr, {Operand::none, 0, "DW_OP_shr(0x%X)         "}},
+    {DW_OP_shra, {Operand::none, 0, "DW_OP_shra(0x%X)        "}},
+    {DW_OP_xor, {Operand::none, 0, "DW_OP_xor(0x%X)         "}},
+    {DW_OP_bra, {Operand::fixed, 2, "DW_OP_bra(0x%X)[%s]     "}},
+    {DW_OP_eq, {Operand::none, 0, "DW_OP_eq(0x%X)          "}},
+    {DW_OP_ge, {Operand::none, 0, "DW_OP_ge(0x%X)          "}},
+    {DW_OP_gt, {Operand::none, 0, "DW_OP_gt(0x%X)          "}},
+    {DW_OP_le, {Operand::none, 0, "DW_OP_le(0x%X)          "}},
+    {DW_OP_lt, {Operand::none, 0, "DW_OP_lt(0x%X)          "}},
+    {DW_OP_ne, {Operand::none, 0, "DW_OP_ne(0x%X)          "}},
+    {DW_OP_skip, {Operand::fixed, 2, "DW_OP_skip(0x%X)[%s]    "}},
+    {DW_OP_regx, {Operand::reg_number, 0, "DW_OP_regx(0x%X)        "}},
+    {DW_OP_fbreg, {Operand::frame_offset, 0, "DW_OP_fbreg(%d)       "}},
+    {DW_OP_bregx, {Operand::reg_number_offset, 0, "DW_OP_bregx(0x%X)[%d][%d] "}},
+    {DW_OP_piece, {Operand::piece_size, 0, "DW_OP_piece(0x%X)[%d]   "}},
+    {DW_OP_deref_size, {Operand::size_byte, 0, "DW_OP_deref_size(0x%X)[0x%X] "}},
+    {DW_OP_xderef_size, {Operand::size_byte, 0, "DW_OP_xderef_size(0x%X)[0x%X] "}},
+    {DW_OP_nop, {Operand::none, 0, "DW_OP_nop(0x%X)         "}},
+};
+
+// Every code's operation, looked up by code: the named ones, the register
+// ranges, and the rest (the lit operations among them) without operands.
+constexpr std::array<OperationSpec, 256> operation_table() {
+    std::array<OperationSpec, 256> table{};
+    for (unsigned code = DW_OP_reg0; code <= DW_OP_reg31; ++code)
+        table[code] = {Operand::reg, 0, "DW_OP_regn(0x%X)        "};
+    for (unsigned code = DW_OP_breg0; code <= DW_OP_breg31; ++code)
+        table[code] = {Operand::reg_offset, 0, "DW_OP_bregn(0x%X)[%d]   "};
+    for (const NamedOperation& op : named_operations) table[op.code] = op.spec;
+    return table;
+}
+
+constexpr std::array<OperationSpec, 256> operations = operation_table();
+
 // The text of an operation without operands; the lit operations are
 // DW_OP_lit0 to DW_OP_lit31.
-std::string plain_operation_text(std::uint8_t code) {
-    if (code >= 0x30 && code <= 0x4F) {
+std::string plain_operation_text(std::uint8_t code, const char* format) {
+    if (code >= DW_OP_lit0 && code <= DW_OP_lit31) {
         // "DW_OP_lit<n>(0x%X)" padded to 24; the code always has two digits
         // here, so the text is as wide as its format.
-        std::string text = format_text("DW_OP_lit%d(0x%X)", code - 0x30, code);
+        std::string text = format_text("DW_OP_lit%d(0x%X)", code - DW_OP_lit0, code);
         if (text.size() < operation_text_width) text.resize(operation_text_width, ' ');
         return text;
     }
-    for (const NamedOperation& op : plain_operations)
-        if (op.code == code) return format_text(op.format, code);
-    return format_text("DW_OP_??????" "(0x%X)      ", code);
+    return format_text(format, code);
+}
+
+bool names_register(Operand operand) {
+    return operand == Operand::reg || operand == Operand::reg_offset || operand == Operand::frame_offset ||
+           operand == Operand::reg_number || operand == Operand::reg_number_offset;
 }
 
 }  // namespace
 
 void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string* text) {
     const std::uint8_t code = cursor.u8();
-    bool names_register = false;
-    switch (code) {
-        case 0x03:
-            fixed_value_operation(cursor, record, code, elf.address_size, "DW_OP_addr(0x%X)[%s]    ", text);
+    const OperationSpec& op = operations[code];
+    switch (op.operand) {
+        case Operand::none:
+            if (text) *text = plain_operation_text(code, op.format);
             break;
-        case 0x08: fixed_value_operation(cursor, record, code, 1, "DW_OP_const1u(0x%X)[%s] ", text); break;
-        case 0x09: fixed_value_operation(cursor, record, code, 1, "DW_OP_const1s(0x%X)[%s] ", text); break;
-        case 0x0A: fixed_value_operation(cursor, record, code, 2, "DW_OP_const2u(0x%X)[%s] ", text); break;
-        case 0x0B: fixed_value_operation(cursor, record, code, 2, "DW_OP_const2s(0x%X)[%s] ", text); break;
-        case 0x0C: fixed_value_operation(cursor, record, code, 4, "DW_OP_const4u(0x%X)[%s] ", text); break;
-        case 0x0D: fixed_value_operation(cursor, record, code, 4, "DW_OP_const4s(0x%X)[%s] ", text); break;
-        case 0x0E: fixed_value_operation(cursor, record, code, 8, "DW_OP_const8u(0x%X)[%s] ", text); break;
-        case 0x0F: fixed_value_operation(cursor, record, code, 8, "DW_OP_const8s(0x%X)[%s] ", text); break;
-        case 0x15: fixed_value_operation(cursor, record, code, 1, "DW_OP_pick(0x%X)[%s]    ", text); break;
-        case 0x28: fixed_value_operation(cursor, record, code, 2, "DW_OP_bra(0x%X)[%s]     ", text); break;
-        case 0x2F: fixed_value_operation(cursor, record, code, 2, "DW_OP_skip(0x%X)[%s]    ", text); break;
-        case 0x10: {
-            const std::uint32_t number = read_uleb128(cursor);
-            store_value(record, code, number);
-            show(text, "DW_OP_constu(0x%X)[0x%X]  ", code, number);
+        case Operand::fixed: {
+            const std::uint32_t size = op.size != 0 ? op.size : elf.address_size;
+            fixed_value_operation(cursor, record, code, size, op.format, text);
             break;
         }
-        case 0x11: {
+        case Operand::unsigned_value: {
+            const std::uint32_t number = read_uleb128(cursor);
+            store_value(record, code, number);
+            show(text, op.format, code, number);
+            break;
+        }
+        case Operand::signed_value: {
             const std::int32_t number = read_sleb128(cursor);
             store_value(record, code, static_cast<std::uint32_t>(number));
-            show(text, "DW_OP_consts(0x%X)[0x%X]  ", code, static_cast<unsigned>(number));
+            show(text, op.format, code, static_cast<unsigned>(number));
             break;
         }
-        case DW_OP_plus_uconst: {
-            const std::uint32_t number = read_uleb128(cursor);
-            store_value(record, code, number);
-            show(text, "DW_OP_plus_uconst(0x%X)[0x%X] ", code, number);
+        case Operand::reg:
+            set_register_operation(record, code, 0, 0);
+            show(text, op.format, code);
             break;
-        }
-        case DW_OP_regx: {
-            const std::uint32_t reg = read_uleb128(cursor);
-            set_register_operation(record, code, static_cast<std::int32_t>(reg), 0);
-            show(text, "DW_OP_regx(0x%X)        ", code);
-            names_register = true;
-            break;
-        }
-        case DW_OP_fbreg: {
+        case Operand::reg_offset: {
             const std::int32_t offset = read_sleb128(cursor);
             set_register_operation(record, code, offset, 0);
-            show(text, "DW_OP_fbreg(%d)       ", offset);
-            names_register = true;
+            show(text, op.format, code, offset);
             break;
         }
-        case DW_OP_bregx: {
+        case Operand::frame_offset: {
+            const std::int32_t offset = read_sleb128(cursor);
+            set_register_operation(record, code, offset, 0);
+            show(text, op.format, offset);
+            break;
+        }
+        case Operand::reg_number: {
+            const std::uint32_t reg = read_uleb128(cursor);
+            set_register_operation(record, code, static_cast<std::int32_t>(reg), 0);
+            show(text, op.format, code);
+            break;
+        }
+        case Operand::reg_number_offset: {
             const std::uint32_t reg = read_uleb128(cursor);
             const std::int32_t offset = read_sleb128(cursor);
             set_register_operation(record, code, static_cast<std::int32_t>(reg), offset);
-            show(text, "DW_OP_bregx(0x%X)[%d][%d] ", code, static_cast<int>(reg), offset);
-            names_register = true;
+            show(text, op.format, code, static_cast<int>(reg), offset);
             break;
         }
-        case 0x93: {
+        case Operand::piece_size: {
             const std::uint32_t size = read_uleb128(cursor);
             set_register_operation(record, code, static_cast<std::int32_t>(size), 0);
-            show(text, "DW_OP_piece(0x%X)[%d]   ", code, static_cast<int>(size));
+            show(text, op.format, code, static_cast<int>(size));
             break;
         }
-        case 0x94:
-        case 0x95: {
+        case Operand::size_byte: {
             const std::uint8_t size = cursor.u8();
             record.opcode = code;
-            record.operand1 = static_cast<std::int32_t>((static_cast<std::uint32_t>(record.operand1) & 0xFFFF0000u) | size);
-            show(text, code == 0x94 ? "DW_OP_deref_size(0x%X)[0x%X] " : "DW_OP_xderef_size(0x%X)[0x%X] ", code,
-                               size);
+            record.operand1 =
+                static_cast<std::int32_t>((static_cast<std::uint32_t>(record.operand1) & 0xFFFF0000u) | size);
+            show(text, op.format, code, size);
             break;
         }
-        default:
-            if (code >= DW_OP_reg0 && code <= DW_OP_reg31) {
-                set_register_operation(record, code, 0, 0);
-                show(text, "DW_OP_regn(0x%X)        ", code);
-                names_register = true;
-            } else if (code >= DW_OP_breg0 && code <= DW_OP_breg31) {
-                const std::int32_t offset = read_sleb128(cursor);
-                set_register_operation(record, code, offset, 0);
-                show(text, "DW_OP_bregn(0x%X)[%d]   ", code, offset);
-                names_register = true;
-            } else if (text) {
-                *text = plain_operation_text(code);
-            }
-            break;
     }
-    if (names_register && text)
+    if (names_register(op.operand) && text)
         *text += name_location_register(elf.header.e_machine, record.opcode, record.operand1, record.operand2);
 }
 

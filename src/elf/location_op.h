@@ -5,11 +5,10 @@
 #include <string>
 
 #include "driver/byte_cursor.h"
+#include "elf/dwarf_codes.h"
 #include "elf/elf_state.h"
 
 namespace kestrix {
-
-constexpr std::uint8_t DW_OP_addr = 0x03, DW_OP_plus_uconst = 0x23;
 
 // What an operation leaves behind. The decoder never clears it: fields that
 // an operation does not write keep their earlier contents.

@@ -14,8 +14,8 @@ bool is_register_operation(std::uint32_t code) {
 }
 
 void set_function_range(InfoWalk& walk, struct_symbol_entry& symbol) {
-    symbol.fstart = walk.scope.func_low_pc;
-    symbol.fend = walk.scope.func_high_pc;
+    symbol.fstart = walk.unit.scope.func_low_pc;
+    symbol.fend = walk.unit.scope.func_high_pc;
 }
 
 // The register text of the entry's location; a location without a name
@@ -30,14 +30,14 @@ void set_register_text(InfoWalk& walk, struct_symbol_entry& symbol) {
 void read_symbol_list(InfoWalk& walk, std::uint32_t offset) {
     if (!walk.elf.has_debug_loc) return;
     ByteCursor cursor = location_list_cursor(walk.elf, offset);
-    read_location_list(walk.elf, walk.symbol_file, walk.scope.unit_low_pc, &walk.entry(0).floc, cursor, false);
+    read_location_list(walk.elf, walk.symbol_file, walk.unit.scope.unit_low_pc, &walk.entry(0).floc, cursor, false);
 }
 
 // A frame-relative variable: described by the frame base's own operation
 // when the frame base is an expression, else as an offset from FB with the
 // frame base's list in the floc rows.
 void frame_base_rule(InfoWalk& walk, struct_symbol_entry& symbol, const location_operation& record) {
-    const ScopeValues& scope = walk.scope;
+    const ScopeValues& scope = walk.unit.scope;
     if (scope.frame_base_code == 0) {
         symbol.regcode = record.opcode;
         symbol.regop1 = record.operand1;
@@ -86,11 +86,11 @@ void apply_location(InfoWalk& walk, const Attribute& attr) {
             symbol.ident = VARIABLE;
         } else {
             symbol.ident = LOCAL_S;
-            if (walk.scope.func_low_pc != 0) {
+            if (walk.unit.scope.func_low_pc != 0) {
                 set_function_range(walk, symbol);
             } else {
-                symbol.fstart = walk.scope.unit_low_pc;
-                symbol.fend = walk.scope.unit_high_pc;
+                symbol.fstart = walk.unit.scope.unit_low_pc;
+                symbol.fend = walk.unit.scope.unit_high_pc;
             }
         }
         symbol.has_location = 255;
@@ -110,7 +110,7 @@ void apply_location(InfoWalk& walk, const Attribute& attr) {
 }
 
 void apply_frame_base(InfoWalk& walk, const Attribute& attr) {
-    ScopeValues& scope = walk.scope;
+    ScopeValues& scope = walk.unit.scope;
     if (attr.form == DW_FORM_data4) {
         scope.frame_base_list = attr.number;
         scope.frame_base_is_list = true;

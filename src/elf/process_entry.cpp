@@ -28,7 +28,7 @@ bool is_block_form(std::uint32_t form) {
 std::uint32_t first_word(const ElfState& elf, std::uint32_t form, const FormValue& value) {
     if (!is_block_form(form)) return static_cast<std::uint32_t>(value.number);
     std::uint32_t word = 0;
-    ByteCursor block = cursor_over(elf.input, value.block_pos, value.block_len);
+    ByteCursor block = cursor_over(elf.context.input, value.block_pos, value.block_len);
     for (unsigned i = 0; i < 4 && !block.at_end(); ++i) word |= std::uint32_t{block.u8()} << (8 * i);
     return word;
 }
@@ -36,24 +36,24 @@ std::uint32_t first_word(const ElfState& elf, std::uint32_t form, const FormValu
 // Copies the block into the view. Only the bytes that the previous block
 // left behind are cleared, not the whole view.
 void load_block_view(InfoWalk& walk, const FormValue& value) {
-    std::vector<std::uint8_t>& bytes = walk.block_view;
+    std::vector<std::uint8_t>& bytes = walk.scratch.block_view;
     if (bytes.size() != block_view_size) bytes.assign(block_view_size, 0);
     ByteCursor block =
-        cursor_over(walk.elf.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
+        cursor_over(walk.elf.context.input, value.block_pos, std::min<std::size_t>(value.block_len, block_view_size));
     const std::size_t length = block.remaining();
     const std::string_view copied = block.bytes(length);
     std::copy(copied.begin(), copied.end(), bytes.begin());
-    if (length < walk.block_view_used)
+    if (length < walk.scratch.block_view_used)
         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(length),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(walk.block_view_used), 0);
-    walk.block_view_used = length;
+                  bytes.begin() + static_cast<std::ptrdiff_t>(walk.scratch.block_view_used), 0);
+    walk.scratch.block_view_used = length;
 }
 
 // The copy lives in the walk, not on the stack: process_entry recurses. A
 // null `text` builds no trace text.
 void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& attr, std::string* text) {
     load_block_view(walk, value);
-    const std::vector<std::uint8_t>& bytes = walk.block_view;
+    const std::vector<std::uint8_t>& bytes = walk.scratch.block_view;
     attr.block_first = bytes[0];
     ByteCursor view = cursor_over(ByteView{bytes.data(), bytes.size()});
     decode_location_op(walk.elf, view, attr.record, text);
@@ -62,17 +62,17 @@ void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& a
 // True when the member entry at `position` already has an entry in the
 // symbol being built.
 bool member_listed(const InfoWalk& walk, std::size_t position) {
-    if (entry_listed(walk.table, walk.highest_entry, position)) return true;
-    return walk.overflow_members.count(position) != 0;
+    if (entry_listed(walk.symbol.table, walk.symbol.highest_entry, position)) return true;
+    return walk.symbol.overflow_members.count(position) != 0;
 }
 
 void add_member_entry(InfoWalk& walk, std::size_t position, int depth) {
-    walk.highest_entry = next_struct_entry(walk.run, walk.highest_entry);
-    walk.last_entry = walk.highest_entry;
+    walk.symbol.highest_entry = next_struct_entry(walk.run, walk.symbol.highest_entry);
+    walk.symbol.last_entry = walk.symbol.highest_entry;
     struct_symbol_entry& member = walk.current();
     member.nest = depth;
     member.die_pos = position;
-    if (walk.last_entry == struct_table_size - 1) walk.overflow_members.insert(position);
+    if (walk.symbol.last_entry == struct_table_size - 1) walk.symbol.overflow_members.insert(position);
 }
 
 void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, const std::string& text,
@@ -93,11 +93,11 @@ void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, con
 // Counts one more reference followed for the current entry; false once
 // the entry has followed max_follows_per_entry of them.
 bool count_follow(InfoWalk& walk) {
-    const auto index = static_cast<std::size_t>(std::clamp(walk.last_entry, 0, struct_table_size - 1));
-    EntryFollows& follows = walk.entry_follows[index];
-    const std::vector<struct_symbol_entry>& entries = walk.table.entries;
+    const auto index = static_cast<std::size_t>(std::clamp(walk.symbol.last_entry, 0, struct_table_size - 1));
+    EntryFollows& follows = walk.follow.entry_follows[index];
+    const std::vector<struct_symbol_entry>& entries = walk.symbol.table.entries;
     const std::size_t member = index < entries.size() ? entries[index].die_pos : 0;
-    if (follows.symbol != walk.symbol_serial || follows.member != member) follows = {walk.symbol_serial, member, 0};
+    if (follows.symbol != walk.symbol.serial || follows.member != member) follows = {walk.symbol.serial, member, 0};
     if (follows.count >= max_follows_per_entry) return false;
     ++follows.count;
     return true;
@@ -105,24 +105,43 @@ bool count_follow(InfoWalk& walk) {
 
 // An entry without a name writes no symbol, so nothing of it is cut.
 void report_follow_cut(InfoWalk& walk, SymbolCut cut) {
-    if (!walk.entry(0).name.empty()) report_symbol_cut(walk.run, walk.cuts_reported, cut, walk.entry(0).name);
+    if (walk.building_symbol()) report_symbol_cut(walk.run, walk.symbol.cuts_reported, cut, walk.entry(0).name);
 }
+
+// Puts one reference on the follow path for as long as it is being
+// followed.
+class FollowStep {
+public:
+    FollowStep(FollowGuard& guard, std::uint64_t key) : guard_(guard) {
+        guard_.path.push_back(key);
+        ++guard_.depth;
+    }
+    ~FollowStep() {
+        --guard_.depth;
+        guard_.path.pop_back();
+    }
+    FollowStep(const FollowStep&) = delete;
+    FollowStep& operator=(const FollowStep&) = delete;
+
+private:
+    FollowGuard& guard_;
+};
 
 }  // namespace
 
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
-    ByteCursor cursor = cursor_over(walk.elf.input);
-    cursor.end = walk.section_end;
-    return cursor.at(position);
+    ByteCursor cursor = cursor_over(walk.elf.context.input);
+    cursor.window(position, walk.section_end);
+    return cursor;
 }
 
 bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
-    const std::size_t position = cursor.pos;
-    if (tag == DW_TAG_member && !walk.entry(0).name.empty()) {
+    const std::size_t position = cursor.position();
+    if (tag == DW_TAG_member && walk.building_symbol()) {
         if (member_listed(walk, position)) return false;
         add_member_entry(walk, position, depth);
     }
-    const std::span<const DeclaredAttribute> specs = declared_attributes(walk.abbrevs, decl);
+    const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, decl);
     // Only the entries of the pass in stored order trace their attributes.
     const bool traced = depth == 0 && walk.run.tracing();
     FormValue value;
@@ -152,11 +171,11 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
             extra = name_encoding(attr.byte);
 
         apply_symbol_rule(walk, tag, attr);
-        if (!walk.entry(0).name.empty()) apply_type_rule(walk, tag, attr, cursor.pos, last_attribute);
+        if (walk.building_symbol()) apply_type_rule(walk, tag, attr, cursor.position(), last_attribute);
         if (traced) trace_attribute(walk, attr.name, form, value.text, extra);
     }
-    if (!walk.entry(0).name.empty() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
-        walk_children(walk, cursor.pos, DW_TAG_member, walk.current().nest + 1);
+    if (walk.building_symbol() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
+        walk_children(walk, cursor.position(), DW_TAG_member, walk.current().nest + 1);
     return true;
 }
 
@@ -164,7 +183,7 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     // References leave the section: not followed.
     if (offset >= walk.section_end - walk.section_start) return;
     // A chain nested this deep is not followed further.
-    if (walk.follow_depth >= max_follow_depth) {
+    if (walk.follow.depth >= max_follow_depth) {
         report_follow_cut(walk, SymbolCut::nested_follows);
         return;
     }
@@ -172,19 +191,16 @@ void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
     // with the same current entry (no member was added in between), would
     // repeat the chain for ever: the reference is not followed again.
     const std::size_t target = walk.section_start + offset;
-    const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.last_entry);
-    if (std::find(walk.follow_path.rbegin(), walk.follow_path.rend(), key) != walk.follow_path.rend()) return;
+    const std::uint64_t key = (std::uint64_t{target} << 8) | static_cast<std::uint64_t>(walk.symbol.last_entry);
+    if (std::find(walk.follow.path.rbegin(), walk.follow.path.rend(), key) != walk.follow.path.rend()) return;
     if (!count_follow(walk)) {
         report_follow_cut(walk, SymbolCut::entry_follows);
         return;
     }
-    walk.follow_path.push_back(key);
-    ++walk.follow_depth;
+    FollowStep step(walk.follow, key);
     ByteCursor cursor = info_cursor(walk, target);
-    const AbbrevDecl* decl = find_abbrev(walk.abbrevs, read_uleb128(cursor));
+    const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, read_uleb128(cursor));
     if (decl) process_entry(walk, cursor, decl->tag, *decl, depth);
-    --walk.follow_depth;
-    walk.follow_path.pop_back();
 }
 
 namespace {
@@ -201,14 +217,14 @@ namespace {
 // from there.
 const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t wanted) {
     auto key_of = [wanted](std::size_t position) { return (std::uint64_t{position} << 8) | (wanted & 0xFF); };
-    std::vector<std::size_t>& checkpoints = walk.skip_checkpoints;
+    std::vector<std::size_t>& checkpoints = walk.scratch.skip_checkpoints;
     checkpoints.clear();
     std::size_t passed = 0;
     // True when the walk from `position` is remembered; `end` then holds it.
     SkipEnd end;
     auto remembered = [&](std::size_t position) {
-        auto known = walk.skip_ends.find(key_of(position));
-        if (known == walk.skip_ends.end()) {
+        auto known = walk.unit.skip_ends.find(key_of(position));
+        if (known == walk.unit.skip_ends.end()) {
             if (passed++ % skip_checkpoint_every == 0) checkpoints.push_back(position);
             return false;
         }
@@ -216,13 +232,13 @@ const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uin
         return true;
     };
     for (bool found_end = false; !found_end;) {
-        if (remembered(cursor.pos)) break;
+        if (remembered(cursor.position())) break;
         std::uint32_t code = read_uleb128(cursor);
-        const AbbrevDecl* decl = find_abbrev(walk.abbrevs, code);
+        const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
         bool null_entry = false;
         while (decl && decl->tag != wanted) {
-            skip_attributes(walk.elf, cursor, declared_attributes(walk.abbrevs, *decl));
-            const std::size_t at = cursor.pos;
+            skip_attributes(walk.elf, cursor, declared_attributes(walk.unit.abbrevs, *decl));
+            const std::size_t at = cursor.position();
             code = read_uleb128(cursor);
             if (code == 0) {
                 null_entry = true;
@@ -234,17 +250,17 @@ const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uin
                 found_end = true;
                 break;
             }
-            decl = find_abbrev(walk.abbrevs, code);
+            decl = find_abbrev(walk.unit.abbrevs, code);
         }
         if (found_end || null_entry) continue;
-        end = decl ? SkipEnd{cursor.pos, code} : SkipEnd{};
+        end = decl ? SkipEnd{cursor.position(), code} : SkipEnd{};
         break;
     }
     if (passed > skip_checkpoint_every)
-        for (std::size_t position : checkpoints) walk.skip_ends[key_of(position)] = end;
+        for (std::size_t position : checkpoints) walk.unit.skip_ends[key_of(position)] = end;
     if (end.code == 0) return nullptr;
     cursor = info_cursor(walk, end.pos);
-    return find_abbrev(walk.abbrevs, end.code);
+    return find_abbrev(walk.unit.abbrevs, end.code);
 }
 
 }  // namespace
@@ -257,7 +273,7 @@ void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, i
         // A member that is already listed is passed over; the members after
         // it keep the depth of this walk.
         if (!process_entry(walk, cursor, decl->tag, *decl, depth))
-            skip_attributes(walk.elf, cursor, declared_attributes(walk.abbrevs, *decl));
+            skip_attributes(walk.elf, cursor, declared_attributes(walk.unit.abbrevs, *decl));
     }
 }
 

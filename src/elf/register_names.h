@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <string>
 
-namespace kestrix {
+#include "elf/dwarf_codes.h"
 
-// DWARF location operation codes that name registers.
-constexpr std::uint32_t DW_OP_reg0 = 0x50, DW_OP_reg31 = 0x6F, DW_OP_breg0 = 0x70, DW_OP_breg31 = 0x8F,
-                        DW_OP_regx = 0x90, DW_OP_fbreg = 0x91, DW_OP_bregx = 0x92;
+namespace kestrix {
 
 std::string name_reg_op(std::uint32_t e_machine, std::uint32_t opcode);
 std::string name_breg_op(std::uint32_t e_machine, std::uint32_t opcode, std::int32_t offset);

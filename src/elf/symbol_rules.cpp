@@ -19,9 +19,8 @@ std::string_view unit_file_name(std::string_view text) {
 
 // Follows the symbol's type; the current entry is put back afterwards.
 void follow_symbol_type(InfoWalk& walk, const Attribute& attr) {
-    const int saved = walk.last_entry;
+    KeepCurrentEntry kept(walk);
     follow_type_ref(walk, attr.number, walk.entry(0).nest + 1);
-    walk.last_entry = saved;
 }
 
 void compile_unit_rule(InfoWalk& walk, const Attribute& attr) {
@@ -30,10 +29,10 @@ void compile_unit_rule(InfoWalk& walk, const Attribute& attr) {
         set_entry_text(symbol.name, unit_file_name(attr.text()));
         symbol.ident = UNIT;
     } else if (attr.is(DW_AT_low_pc, DW_FORM_addr)) {
-        walk.scope.unit_low_pc = attr.number;
+        walk.unit.scope.unit_low_pc = attr.number;
         symbol.fstart = attr.number;
     } else if (attr.is(DW_AT_high_pc, DW_FORM_addr)) {
-        walk.scope.unit_high_pc = attr.number;
+        walk.unit.scope.unit_high_pc = attr.number;
         symbol.fend = attr.number;
     }
 }
@@ -49,11 +48,11 @@ void label_rule(InfoWalk& walk, const Attribute& attr) {
     } else if (attr.is(DW_AT_external, DW_FORM_flag)) {
         symbol.external = attr.byte;
     } else if (attr.is(DW_AT_low_pc, DW_FORM_addr)) {
-        walk.scope.func_low_pc = attr.number;
+        walk.unit.scope.func_low_pc = attr.number;
         symbol.has_location = 255;
         symbol.location = attr.number;
     } else if (attr.is(DW_AT_location, DW_FORM_addr)) {
-        walk.scope.func_high_pc = attr.number;
+        walk.unit.scope.func_high_pc = attr.number;
         symbol.has_location = 255;
         symbol.location = attr.number;
     } else if ((attr.is(DW_AT_low_pc, DW_FORM_block1) || attr.is(DW_AT_location, DW_FORM_block1)) &&
@@ -65,7 +64,7 @@ void label_rule(InfoWalk& walk, const Attribute& attr) {
 
 void subprogram_rule(InfoWalk& walk, const Attribute& attr) {
     struct_symbol_entry& symbol = walk.entry(0);
-    ScopeValues& scope = walk.scope;
+    ScopeValues& scope = walk.unit.scope;
     if (attr.name == DW_AT_decl_file) {
         scope.func_low_pc = 0;
         scope.func_high_pc = 0;

@@ -12,9 +12,8 @@ void follow_from_current(InfoWalk& walk, const Attribute& attr) {
 }
 
 void follow_and_restore(InfoWalk& walk, const Attribute& attr) {
-    const int saved = walk.last_entry;
+    KeepCurrentEntry kept(walk);
     follow_from_current(walk, attr);
-    walk.last_entry = saved;
 }
 
 // Bit-field and size attributes shared by base types and members.

@@ -30,14 +30,14 @@ void read_type_block(IeeeState& state, ByteCursor& cursor) {
     reset_type_table(state.types);
     const std::uint32_t block_size = read_ieee_number(cursor);
     read_ieee_name(cursor, state.unit_name);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB1 Information >>>>>>>>>>\n");
     trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Unit[%s]\n", block_size, state.unit_name.c_str());
     for (;;) {
         const std::uint32_t code = read_ieee_code(cursor);
         if (code != code_nn && code != code_ty) return;
         read_type_record(state.types, code, cursor);
-        if (cursor.failed) return;
+        if (cursor.failed()) return;
         if (code == code_ty) {
             trace_type_record(state, ready_entry(state.types));
             dump_traced_type(state, state.types.committed);
@@ -52,10 +52,10 @@ void read_module_block(IeeeState& state, ByteCursor& cursor) {
     state.module_end = 0;
     const std::uint32_t block_size = read_ieee_number(cursor);
     read_ieee_name(cursor, state.module_block_name);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     ByteCursor scan = cursor;
     const AddressRange range = walk_module_scope(state, scan, Pass::scan);
-    if (scan.failed) {
+    if (scan.failed()) {
         cursor.fail();
         return;
     }

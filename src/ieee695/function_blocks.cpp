@@ -36,10 +36,10 @@ BlockScan look_ahead(IeeeState& state, std::uint32_t start, ByteCursor contents)
     const AddressRange nested = walk_function_scope(state, contents, Pass::scan, start, 0);
     BlockScan scan;
     scan.end_address = read_ieee_number(contents);
-    scan.end_pos = contents.pos;
+    scan.end_pos = contents.position();
     scan.range = AddressRange{start, scan.end_address};
     scan.range.join(nested);
-    scan.failed = contents.failed;
+    scan.failed = contents.failed();
     return scan;
 }
 
@@ -79,9 +79,9 @@ void write_function_record(IeeeState& state, const FunctionHeader& h, std::uint3
 AddressRange read_function_block(IeeeState& state, ByteCursor& cursor, Pass pass, FunctionKind kind) {
     BlockLevel level(state, cursor);
     if (!level.entered()) return {};
-    const std::size_t key = cursor.pos;
+    const std::size_t key = cursor.position();
     const FunctionHeader h = read_function_header(cursor);
-    if (cursor.failed) return {};
+    if (cursor.failed()) return {};
     const BlockScan scan = scan_block(state, key, h.start, cursor);
     if (scan.failed) {
         cursor.fail();

@@ -44,7 +44,7 @@ bool block_code(std::uint8_t second) {
 // byte; the cursor moves past all of them (or fails at the end).
 void read_name_characters(ByteCursor& cursor, std::size_t length, std::string& dest) {
     std::string_view text = cursor.bytes(length);
-    if (cursor.failed) text = {};
+    if (cursor.failed()) text = {};
     std::size_t zero = text.find('\0');
     if (zero != std::string_view::npos) text = text.substr(0, zero);
     dest.assign(text.substr(0, name_limit));
@@ -57,14 +57,14 @@ std::size_t long_name_length(ByteCursor& cursor, std::uint32_t code) {
 }  // namespace
 
 std::uint32_t read_ieee_code(ByteCursor& cursor) {
-    if (cursor.failed || cursor.at_end()) {
+    if (cursor.failed() || cursor.at_end()) {
         cursor.fail();
         return 0;
     }
     const std::uint8_t first = cursor.u8();
     if (first == 0xE2 || first == 0xF1 || first == 0xF8) {
         const std::uint8_t second = cursor.u8();
-        if (cursor.failed) return 0;
+        if (cursor.failed()) return 0;
         const bool known = first == 0xE2 ? assignment_code(second)
                            : first == 0xF1 ? attribute_code(second)
                                            : block_code(second);

@@ -41,7 +41,7 @@ bool read_ieee_header(IeeeState& state, ByteCursor& cursor) {
             h.part_offsets[k] = read_ieee_number(cursor);
         }
     }
-    if (cursor.failed) return false;
+    if (cursor.failed()) return false;
     trace_header(state);
     return true;
 }

@@ -8,7 +8,7 @@ BlockLevel::BlockLevel(IeeeState& state, ByteCursor& cursor) : state_(state), en
     if (state_.block_depth >= max_block_depth) {
         if (!state_.deep_block_reported && state_.run().console) {
             std::string line = "Block at 0x";
-            append_hex(line, cursor.pos, 8);
+            append_hex(line, cursor.position(), 8);
             line += " nested more than 256 deep: rest of the debug part skipped\n";
             state_.run().console->write(line);
         }

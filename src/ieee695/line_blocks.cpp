@@ -39,13 +39,13 @@ void read_line_records(IeeeState& state, ByteCursor& cursor, bool top_level) {
                 read_ieee_number(cursor);  // attribute
                 const std::uint32_t number = read_ieee_number(cursor);
                 read_ieee_number(cursor);  // column
-                if (!cursor.failed) line = number;
+                if (!cursor.failed()) line = number;
                 break;
             }
             case code_asn: {  // an address given as an expression: only its first number
                 const std::uint32_t name_index = read_ieee_number(cursor);
                 const std::uint32_t address = read_ieee_number(cursor);
-                if (cursor.failed) return;
+                if (cursor.failed()) return;
                 if (top_level) record_line_slot(state.lines, line, address);
                 trace_format(state.run(), &state.line_file(), "/NN[0x%X] line[%d] adr[0x%X]\n", name_index,
                              static_cast<int>(line), address);
@@ -66,7 +66,7 @@ void read_line_block(IeeeState& state, ByteCursor& cursor, bool top_level) {
     BlockLevel level(state, cursor);
     if (!level.entered()) return;
     DatedHeader h = read_dated_header(cursor, ToolField::absent);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     // A nested block (an included file) is traced under the unit's name.
     if (top_level) state.unit_name = std::move(h.name);
     trace_dated_header(state.run(), &state.line_file(), "/<<<<<<<<<< IEEE-695 Line Information >>>>>>>>>>\n", h,

@@ -20,7 +20,7 @@ void read_numbers(ByteCursor& cursor, int count) {
 
 void read_asm_block(IeeeState& state, ByteCursor& cursor) {
     const DatedHeader h = read_dated_header(cursor, ToolField::present);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_dated_header(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB10 Information >>>>>>>>>>\n", h,
                        h.name);
     for (;;) {
@@ -47,7 +47,7 @@ void read_section_block(IeeeState& state, ByteCursor& cursor) {
     const std::uint32_t address = read_ieee_number(cursor);
     cursor.skip(1);
     const std::uint32_t hp = read_ieee_number(cursor);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n");
     trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Type[0x%X] st[0x%X] adr[0x%X] hp[0x%X]\n",
                  block_size, type, start, address, hp);
@@ -58,7 +58,7 @@ void skip_bb78_block(IeeeState& state, ByteCursor& cursor) {
     BlockLevel level(state, cursor);
     if (!level.entered()) return;
     const DatedHeader h = read_dated_header(cursor, ToolField::absent);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_dated_header(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n", h,
                        h.name);
     std::string dropped;
@@ -80,7 +80,7 @@ void skip_bb79_block(IeeeState& state, ByteCursor& cursor) {
     read_ieee_number(cursor);
     std::string dropped;
     read_ieee_name(cursor, dropped);
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
     for (;;) {
         switch (read_ieee_code(cursor)) {

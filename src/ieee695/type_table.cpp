@@ -32,7 +32,7 @@ namespace {
 // input has no such end: the record runs past the end.
 bool member_follows(ByteCursor& cursor) {
     if (cursor.at_end()) cursor.fail();
-    return !cursor.failed && cursor.peek() < 0x80;
+    return !cursor.failed() && cursor.peek() < 0x80;
 }
 
 void read_enumerators(ieee_type_entry& type, ByteCursor& cursor) {
@@ -66,7 +66,7 @@ void read_function_type(ieee_type_entry& type, ByteCursor& cursor) {
     if (declared > max_listed_parameters) return;
     // Parameter type indexes up to a 0 byte; every number read moves on by
     // at least one byte, and a cut-off list fails the cursor.
-    while (!cursor.failed && cursor.peek() != 0) {
+    while (!cursor.failed() && cursor.peek() != 0) {
         type_member parameter;
         parameter.type_index = read_ieee_number(cursor);
         type.members.push_back(std::move(parameter));
@@ -79,7 +79,7 @@ void read_ty_record(ieee_type_entry& type, ByteCursor& cursor) {
     cursor.skip(1);           // the letter that introduces the name reference
     read_ieee_number(cursor);  // the type's name index, also given by the NN record
     type.letter = static_cast<TypeLetter>(cursor.u8());
-    if (cursor.failed) return;
+    if (cursor.failed()) return;
     switch (type.letter) {
         case letter_small_pointer:
         case letter_large_pointer:

@@ -58,7 +58,7 @@ std::uint8_t read_version_sequence(IeeeState& state, ByteCursor& cursor) {
         cursor.skip(2);
         std::string version;
         read_ieee_name(cursor, version);
-        if (!cursor.failed) state.tool_version = std::move(version);
+        if (!cursor.failed()) state.tool_version = std::move(version);
     } else {
         read_ieee_code(cursor);
         read_ieee_number(cursor);
@@ -212,7 +212,7 @@ void read_variable_record(IeeeState& state, ByteCursor& cursor, Pass pass, std::
     read_ieee_name(cursor, v.name);
     if (v.name.empty()) {
         const std::uint8_t selector = read_version_sequence(state, cursor);
-        if (!cursor.failed && pass == Pass::output && selector == 4)
+        if (!cursor.failed() && pass == Pass::output && selector == 4)
             trace_format(state.run(), &state.symbol_file(), "/NN[0x%X] ToolVersion[%s]\n", v.name_index,
                          state.tool_version.c_str());
         return;
@@ -221,7 +221,7 @@ void read_variable_record(IeeeState& state, ByteCursor& cursor, Pass pass, std::
     read_ieee_number(cursor);  // the ATN's name index
     v.type_index = read_ieee_number(cursor);
     v.attribute = cursor.u8();
-    if (cursor.failed || !read_attribute_fields(cursor, v) || cursor.failed) return;
+    if (cursor.failed() || !read_attribute_fields(cursor, v) || cursor.failed()) return;
     if (pass == Pass::scan) return;
     trace_variable(state, v);
     write_variable(state, v, start, end);

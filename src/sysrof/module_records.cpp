@@ -11,7 +11,7 @@ bool read_header_record(SysrofState& state, ByteCursor payload) {
     if (payload.skip(3)) {
         state.address_width = static_cast<std::uint8_t>((payload.u8() & 0x78) >> 3);
     }
-    if (payload.failed) return false;
+    if (payload.failed()) return false;
     return tens * 10 + units >= 2;
 }
 
@@ -21,12 +21,12 @@ void read_section_record(SysrofState& state, ByteCursor payload) {
     constexpr std::size_t entry_size = 10;
     // Entries are read while they fit in the payload, whatever the count
     // says.
-    for (std::uint32_t i = 0; i < count && !payload.failed; ++i) {
+    for (std::uint32_t i = 0; i < count && !payload.failed(); ++i) {
         ByteCursor entry = payload.sub(entry_size);
         std::uint16_t section = entry.be16();
-        ByteCursor address = payload.at(entry.pos);  // the address may be wider than the entry
+        ByteCursor address = payload.at(entry.position());  // the address may be wider than the entry
         std::uint32_t start = read_address_field(address, state.address_width);
-        if (entry.failed || address.failed) break;
+        if (entry.failed() || address.failed()) break;
         set_section_base(state, section, start);
     }
 }

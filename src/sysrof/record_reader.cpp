@@ -46,7 +46,7 @@ std::optional<std::uint8_t> read_sysrof_record(SysrofState& state, ByteCursor& c
         std::size_t count = static_cast<std::uint8_t>(length - 3);
         std::string_view payload = cursor.bytes(count);
         std::uint8_t checksum = cursor.u8();
-        if (cursor.failed) return std::nullopt;
+        if (cursor.failed()) return std::nullopt;
         std::size_t needed = std::min(record_payload_size, write_pos + count);
         if (state.record_payload.size() < needed) state.record_payload.resize(needed);
         sum = static_cast<std::uint8_t>(sum + byte_sum(payload));

@@ -11,7 +11,7 @@ void write_source_file(SysrofState& state, ByteCursor payload) {
     payload.skip(4);
     std::uint8_t flags = payload.u8();
     // A record too short for its flags has no name to take.
-    if (payload.failed) return;
+    if (payload.failed()) return;
     std::string name;
     read_counted_name(payload, name);  // a name cut off by the record's end keeps what is there
     // Without flag 0x80 the name is cut to its file name.
@@ -27,19 +27,19 @@ void write_line_numbers(SysrofState& state, ByteCursor payload) {
     // its offset still gives its line record: the field not used and the
     // item count after it change nothing in it. An entry cut off earlier
     // writes nothing, and a cut-off entry or item list ends the record.
-    for (std::uint32_t i = 0; i < count && !payload.failed; ++i) {
+    for (std::uint32_t i = 0; i < count && !payload.failed(); ++i) {
         std::uint16_t kind = payload.be16();
         std::uint16_t line = payload.be16();
         std::uint16_t section = payload.be16();
         std::uint32_t offset = read_address_field(payload, width);
-        if (payload.failed) return;
+        if (payload.failed()) return;
         if (kind == 0) {
             state.run().count_line();
             write_sysrof_line_record(state.line_file(), section_base(state, section) + offset, line);
         }
         read_address_field(payload, width);  // not used
         std::uint16_t items = payload.be16();
-        if (payload.failed) return;
+        if (payload.failed()) return;
         payload.skip(std::size_t{4} * items);
     }
 }

@@ -39,19 +39,19 @@ void read_symbol_record(SysrofState& state, ByteCursor payload) {
 
     const std::uint8_t width = state.address_width;
     std::uint8_t flags = payload.u8();
-    if (payload.failed || !(flags & 1)) return;
+    if (payload.failed() || !(flags & 1)) return;
     const auto kind = static_cast<SymbolKind>(flags >> 1);
     if (kind != SymbolKind::object && kind != SymbolKind::code && kind != SymbolKind::function) return;
     state.pending_symbol_kind = kind;
 
     payload.skip(2);
     read_counted_name(payload, state.symbol_name);
-    if (kind == SymbolKind::function && !payload.failed) state.scope_name = state.symbol_name;
+    if (kind == SymbolKind::function && !payload.failed()) state.scope_name = state.symbol_name;
 
     std::uint16_t scope_selector = payload.be16();
     std::uint8_t symbol_class = payload.u8();
     read_address_field(payload, width);  // not used
-    if (payload.failed || (symbol_class != external_class && symbol_class != scoped_class)) {
+    if (payload.failed() || (symbol_class != external_class && symbol_class != scoped_class)) {
         state.pending_symbol_kind.reset();
         return;
     }
@@ -67,7 +67,7 @@ void read_symbol_record(SysrofState& state, ByteCursor payload) {
         state.symbol_name += '@';
         state.symbol_name += scope_selector == 0 ? state.current_file_name : state.scope_name;
     }
-    if (payload.failed) {
+    if (payload.failed()) {
         state.pending_symbol_kind.reset();
         return;
     }
@@ -86,9 +86,9 @@ bool write_symbol_type(SysrofState& state, ByteCursor payload) {
     // A type record without its code gives the symbol no line; one cut off
     // before its size still gives it a line when the code alone fixes the
     // tag.
-    if (payload.failed) return false;
+    if (payload.failed()) return false;
     std::uint32_t size = read_address_field(payload, state.address_width);
-    if (payload.failed && tag_needs_size(code)) return false;
+    if (payload.failed() && tag_needs_size(code)) return false;
     write_symbol_line_start(state.symbol_file(), state.symbol_address, state.symbol_name, type_tag(code, size));
     state.symbol_file().put(' ');
     return true;
@@ -102,7 +102,7 @@ void write_array_bounds(SysrofState& state, ByteCursor payload) {
     OutStream& out = state.symbol_file();
     payload.skip(state.address_width);
     std::uint8_t dimensions = payload.u8();
-    if (payload.failed || dimensions == 0) {
+    if (payload.failed() || dimensions == 0) {
         out.put('\n');
         return;
     }
@@ -111,12 +111,12 @@ void write_array_bounds(SysrofState& state, ByteCursor payload) {
     append_decimal(text, dimensions);
     text.push_back(' ');
     for (unsigned i = 1; i <= dimensions; ++i) {
-        ByteCursor entry = payload.at(payload.pos + (i - 1) * entry_size);
+        ByteCursor entry = payload.at(payload.position() + (i - 1) * entry_size);
         entry.skip(1);
         std::uint8_t flags = entry.u8();
         std::int32_t bound = 0;
         if ((flags & 0xC0) == 0) bound = static_cast<std::int32_t>(read_address_field(entry, state.address_width));
-        if (entry.failed) {
+        if (entry.failed()) {
             out.put('\n');
             return;
         }

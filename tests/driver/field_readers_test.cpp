@@ -29,8 +29,8 @@ TEST(ReadBeField, SizesStoreOnlyTheirLowOrderBytes) {
         std::uint32_t dest = 0xAAAAAAAA;
         read_be_field(cursor, dest, c.size);
         EXPECT_EQ(dest, c.expected) << "size " << c.size;
-        EXPECT_EQ(cursor.pos, c.pos_after) << "size " << c.size;
-        EXPECT_FALSE(cursor.failed);
+        EXPECT_EQ(cursor.position(), c.pos_after) << "size " << c.size;
+        EXPECT_FALSE(cursor.failed());
     }
 }
 
@@ -39,11 +39,11 @@ TEST(ReadBeField, FieldPastTheEndFailsAndStaysFailed) {
     ByteCursor cursor = over(bytes);
     std::uint32_t dest = 7;
     read_be_field(cursor, dest, 4);
-    EXPECT_TRUE(cursor.failed);
+    EXPECT_TRUE(cursor.failed());
     EXPECT_EQ(dest, 7u);
-    EXPECT_EQ(cursor.pos, bytes.size());
+    EXPECT_EQ(cursor.position(), bytes.size());
     EXPECT_EQ(cursor.u8(), 0);  // sticky: later reads yield zero
-    EXPECT_TRUE(cursor.failed);
+    EXPECT_TRUE(cursor.failed());
 }
 
 TEST(ReadCountedName, StopsAtZeroByteAndAtTheEnd) {
@@ -52,14 +52,14 @@ TEST(ReadCountedName, StopsAtZeroByteAndAtTheEnd) {
     std::string name;
     read_counted_name(cursor, name);
     EXPECT_EQ(name, "a");
-    EXPECT_EQ(cursor.pos, 2u);  // at the zero byte
-    EXPECT_FALSE(cursor.failed);
+    EXPECT_EQ(cursor.position(), 2u);  // at the zero byte
+    EXPECT_FALSE(cursor.failed());
 
     std::vector<std::uint8_t> short_name{5, 'a', 'b'};
     ByteCursor cut = over(short_name);
     read_counted_name(cut, name);
     EXPECT_EQ(name, "ab");
-    EXPECT_TRUE(cut.failed);
+    EXPECT_TRUE(cut.failed());
 }
 
 TEST(MatchTypeName, WholeWordIgnoringCase) {
@@ -84,15 +84,63 @@ TEST(ByteCursor, SubReaderEndsAtTheSmallerOfItsLengthAndItsParent) {
     ByteCursor cursor = over(bytes);
     cursor.skip(2);
     ByteCursor unit = cursor.sub(4);
-    EXPECT_EQ(unit.pos, 2u);
-    EXPECT_EQ(unit.end, 6u);
-    EXPECT_EQ(cursor.pos, 6u);
+    EXPECT_EQ(unit.position(), 2u);
+    EXPECT_EQ(unit.end(), 6u);
+    EXPECT_EQ(cursor.position(), 6u);
     ByteCursor huge = cursor.sub(SIZE_MAX);  // no overflow: clamped to the parent
-    EXPECT_EQ(huge.end, 10u);
-    EXPECT_FALSE(huge.failed);
+    EXPECT_EQ(huge.end(), 10u);
+    EXPECT_FALSE(huge.failed());
     EXPECT_EQ(unit.be32(), 0x01010101u);
     EXPECT_EQ(unit.u8(), 0);
-    EXPECT_TRUE(unit.failed);
+    EXPECT_TRUE(unit.failed());
+}
+
+TEST(ByteCursor, WindowOnlyNarrows) {
+    std::vector<std::uint8_t> bytes(16, 1);
+    ByteCursor cursor = over(bytes);
+    ASSERT_TRUE(cursor.window(4, 8));
+    EXPECT_EQ(cursor.position(), 4u);
+    EXPECT_EQ(cursor.end(), 8u);
+    // A wider end leaves the window as it is.
+    ASSERT_TRUE(cursor.window(5, 12));
+    EXPECT_EQ(cursor.end(), 8u);
+    EXPECT_EQ(cursor.be16(), 0x0101u);
+    EXPECT_EQ(cursor.be16(), 0u);  // bytes 7 and 8: the second lies outside
+    EXPECT_TRUE(cursor.failed());
+    // A begin past the window end is a stop.
+    ByteCursor other = over(bytes);
+    EXPECT_FALSE(other.window(9, 8));
+    EXPECT_EQ(other.stop(), (CursorStop{0, StopCause::outside_window}));
+}
+
+TEST(ByteCursor, FirstStopIsKeptWithWhereAndWhy) {
+    const std::vector<std::uint8_t> text{'a', 'b', 0, 'c', 'd'};
+    struct Case {
+        const char* what;
+        std::size_t skip;
+        void (*read)(ByteCursor&);
+        std::string expected;
+    } cases[] = {
+        {"read past the end", 3, [](ByteCursor& c) { c.be32(); }, "stopped at 0x3: past the end"},
+        {"text without zero", 3, [](ByteCursor& c) { c.c_string(); }, "stopped at 0x3: text without its zero byte"},
+        {"seek outside", 1, [](ByteCursor& c) { c.seek(6); }, "stopped at 0x1: outside the window"},
+        {"nine-byte number", 0, [](ByteCursor& c) { c.be(9); }, "stopped at 0x0: number wider than 8 bytes"},
+        {"text then nothing", 0, [](ByteCursor& c) { c.c_string(); }, "not stopped"},
+    };
+    for (const Case& c : cases) {
+        ByteCursor cursor = over(text);
+        cursor.skip(c.skip);
+        c.read(cursor);
+        EXPECT_EQ(describe_stop(cursor.stop()), c.expected) << c.what;
+        // Later failures do not replace the first stop.
+        cursor.skip(100);
+        cursor.u8();
+        if (c.expected != "not stopped") {
+            EXPECT_EQ(describe_stop(cursor.stop()), c.expected) << c.what;
+        }
+        EXPECT_EQ(cursor.failed(), true) << c.what;
+        EXPECT_EQ(cursor.position(), cursor.end()) << c.what;
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(TraceFields, LabelTakesTwentyColumns) {
                                  "                    \n";
     EXPECT_EQ(t.file.text, expected);
     EXPECT_EQ(t.console.text, expected);
-    EXPECT_EQ(data.pos, bytes.size());
+    EXPECT_EQ(data.position(), bytes.size());
 }
 
 // Decoded numbers come out as the fields holding their low bytes would.
@@ -65,12 +65,12 @@ TEST(TraceFields, WidthsAndAdvanceWithTraceOff) {
     trace_fields(on.run, &on.file, "/x", data, 1, 4);
     trace_fields(on.run, &on.file, "/y", data, 1, 3);  // unknown width: nothing read
     EXPECT_EQ(on.file.text, "/x                  0xDEADBEEF \n/y                  \n");
-    EXPECT_EQ(data.pos, 4u);
+    EXPECT_EQ(data.position(), 4u);
 
     Traced off(false);
     ByteCursor quiet = over(bytes);
     trace_fields(off.run, &off.file, "/x", quiet, 2, 2);
-    EXPECT_EQ(quiet.pos, 4u);
+    EXPECT_EQ(quiet.position(), 4u);
     EXPECT_EQ(off.file.text, "");
     EXPECT_EQ(off.console.text, "");
 }

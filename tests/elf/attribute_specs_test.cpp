@@ -4,6 +4,7 @@
 
 #include "elf/form_value.h"
 #include "support/byte_writer.h"
+#include "support/elf_run.h"
 
 namespace kestrix {
 namespace {
@@ -49,10 +50,11 @@ TEST(DecodeAttributeSpecs, SkippingStopsBeforeACutOffPair) {
     specs.uleb(0x3e).uleb(0x0b).uleb(0x03).u8(0x88);
     ByteWriter values;
     values.u8(7).cstring("name");
-    ElfState elf;
+    testing::ElfRun conversion({});
+    ElfState& elf = conversion.elf;
     ByteCursor cursor = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
     skip_attributes(elf, cursor, decode(specs));
-    EXPECT_EQ(cursor.pos, 1u);
+    EXPECT_EQ(cursor.position(), 1u);
 }
 
 }  // namespace

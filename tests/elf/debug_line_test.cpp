@@ -28,7 +28,7 @@ std::vector<std::uint8_t> section_of(const std::vector<LineUnitBuilder>& units) 
 // ".debug_line" holds `line_section`; an `address_size` of 0 or more adds a
 // ".debug_info" whose first unit header gives it.
 std::unique_ptr<ElfRun> run_lines(const std::vector<std::uint8_t>& line_section, bool tracing = false,
-                                  int address_size = -1, bool* completed = nullptr) {
+                                  int address_size = -1, PassEnd* ended = nullptr) {
     ElfBuilder b;
     if (address_size >= 0) {
         ByteWriter info;
@@ -38,8 +38,8 @@ std::unique_ptr<ElfRun> run_lines(const std::vector<std::uint8_t>& line_section,
     b.add_section(".debug_line", line_section);
     auto r = std::make_unique<ElfRun>(b.build(), tracing);
     EXPECT_TRUE(read_elf_sections(r->elf));
-    const bool read = read_debug_line(r->elf);
-    if (completed) *completed = read;
+    const PassEnd end = read_debug_line(r->elf);
+    if (ended) *ended = end;
     return r;
 }
 
@@ -188,9 +188,9 @@ TEST(ReadDebugLine, AnOpcodeBaseAboveTenDeclaresMoreStandardOpcodes) {
     u.raw({12, 0x80, 0x01});  // declared with one operand
     u.special(13 + 9);        // adjusted 9: line + 0, address + 4
     u.end_sequence();
-    bool completed = false;
-    auto r = run_lines(section_of({u}), true, -1, &completed);
-    EXPECT_TRUE(completed);
+    PassEnd ended;
+    auto r = run_lines(section_of({u}), true, -1, &ended);
+    EXPECT_EQ(describe_pass_end(ended), "done");
     const std::string& text = r->line_text();
     EXPECT_NE(text.find("/opcode             0x00 0x01 0x01 0x01 0x01 0x00 0x00 0x00 0x01 0x00 0x00 0x01 \n"),
               text.npos);
@@ -307,28 +307,30 @@ TEST(ReadDebugLine, BadUnitsStopThePass) {
         const char* what;
         std::vector<std::uint8_t> section;
         std::string output;
+        std::string stop;  // where and why the pass stopped
     } cases[] = {
-        {"unit length past the section", with_good_first(too_long), good_output},
-        {"unit claiming 4 GB", with_good_first(claims_4_gb), good_output},
-        {"unit claiming 2^32 bytes with its length", with_good_first(claims_4_gb_less_4), good_output},
-        {"unit too short for its header", with_good_first(too_short_for_header), good_output},
-        {"program start outside the unit", with_good_first(program_outside), good_output},
+        // The damaged unit begins at 0x5C, after the good one.
+        {"unit length past the section", with_good_first(too_long), good_output, "stopped at 0x5C: past the end"},
+        {"unit claiming 4 GB", with_good_first(claims_4_gb), good_output, "stopped at 0x5C: past the end"},
+        {"unit claiming 2^32 bytes with its length", with_good_first(claims_4_gb_less_4), good_output, "stopped at 0x5C: past the end"},
+        {"unit too short for its header", with_good_first(too_short_for_header), good_output, "stopped at 0x5C: outside the window"},
+        {"program start outside the unit", with_good_first(program_outside), good_output, "stopped at 0x5C: outside the window"},
         {"operand past the unit end", with_good_first(operand_outside),
-         good_output + "+****  bad.c\n+0x00000000     1\n"},
-        {"extended opcode past the unit end", with_good_first(extended_outside), good_output},
-        {"fixed operand past the unit end", with_good_first(fixed_operand_outside), good_output},
-        {"file table without its end", with_good_first(files_unended), good_output},
-        {"include directory without its end", with_good_first(directory_unended), good_output},
-        {"three bytes after the last unit", section_of({good}), good_output},
-        {"a unit of length 0", section_of({good}), good_output},
+         good_output + "+****  bad.c\n+0x00000000     1\n", "stopped at 0x86: past the end"},
+        {"extended opcode past the unit end", with_good_first(extended_outside), good_output, "stopped at 0x82: past the end"},
+        {"fixed operand past the unit end", with_good_first(fixed_operand_outside), good_output, "stopped at 0x80: past the end"},
+        {"file table without its end", with_good_first(files_unended), good_output, "stopped at 0x5C: outside the window"},
+        {"include directory without its end", with_good_first(directory_unended), good_output, "stopped at 0x5C: outside the window"},
+        {"three bytes after the last unit", section_of({good}), good_output, "stopped at 0x5C: past the end"},
+        {"a unit of length 0", section_of({good}), good_output, "stopped at 0x62: past the end"},
     };
     cases[10].section.insert(cases[10].section.end(), {0, 0, 0});
     cases[11].section.insert(cases[11].section.end(), 8, 0);
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
-        bool completed = true;
-        auto r = run_lines(c.section, false, -1, &completed);
-        EXPECT_FALSE(completed) << c.what;
+        PassEnd ended;
+        auto r = run_lines(c.section, false, -1, &ended);
+        EXPECT_EQ(describe_pass_end(ended), c.stop) << c.what;
         EXPECT_EQ(r->line_text(), c.output) << c.what;
         EXPECT_EQ(r->run.line_count, static_cast<std::uint32_t>(count_of(c.output, "+0x"))) << c.what;
         auto traced = run_lines(c.section, true);  // tracing reads the same bytes
@@ -360,9 +362,9 @@ TEST(ReadDebugLine, AFileTableRunningPastTheUnitLengthKeepsTheLaterUnits) {
     section.resize(section.size() - 5);
     section.insert(section.end(), next_bytes.begin(), next_bytes.end());
 
-    bool completed = false;
-    auto r = run_lines(section, false, -1, &completed);
-    EXPECT_TRUE(completed);
+    PassEnd ended;
+    auto r = run_lines(section, false, -1, &ended);
+    EXPECT_EQ(describe_pass_end(ended), "done");
     EXPECT_EQ(r->line_text(), "+****  a.c\n+****  b.c\n+0x00000200     1\n");
     EXPECT_EQ(r->run.line_count, 1u);
 }

@@ -1,5 +1,7 @@
 #include "elf/elf_sections.h"
 
+#include "elf/convert_elf.h"
+
 #include <gtest/gtest.h>
 
 #include "support/byte_writer.h"
@@ -201,6 +203,39 @@ TEST(ReadElfSections, AHeaderCutShortIsTracedAsFarAsItGoes) {
               "/e_type             0x0002 \n"
               "/e_machine          0x002A \n");
     EXPECT_EQ(r.console.text, r.symbol_text());
+}
+
+// Every pass says how it ended: the header pass where it stopped, the
+// later passes "absent" when their section is missing.
+TEST(RunElfPasses, EachPassSaysHowItEnded) {
+    struct Case {
+        const char* what;
+        std::uint32_t e_shnum;  // 0: as built
+        std::uint32_t e_shoff;  // 0: as built
+        std::uint8_t data_encoding;
+        std::string sections, debug_loc, debug_info, debug_line;
+    } cases[] = {
+        {"only .debug_line", 0, 0, 2, "done", "absent", "absent", "done"},
+        {"little-endian", 0, 0, 1, "stopped at 0x5: value rejected", "absent", "absent", "absent"},
+        {"more than 1024 sections", 1025, 0, 2, "stopped at 0x30: bound reached", "absent", "absent", "absent"},
+        // The input is 0xC3 bytes long.
+        {"headers beyond the input", 0, 0xFFFFFFF0, 2, "stopped at 0xC3: past the end", "absent", "absent", "absent"},
+    };
+    for (const Case& c : cases) {
+        ElfBuilder b;
+        b.add_section(".debug_line", {});
+        if (c.e_shnum != 0) b.e_shnum = static_cast<std::uint16_t>(c.e_shnum);
+        if (c.e_shoff != 0) b.e_shoff = c.e_shoff;
+        std::vector<std::uint8_t> bytes = b.build();
+        bytes[5] = c.data_encoding;
+        ElfRun r(bytes);
+        const ElfPassEnds& ends = run_elf_passes(r.elf);
+        EXPECT_EQ(describe_pass_end(ends.sections), c.sections) << c.what;
+        EXPECT_EQ(describe_pass_end(ends.debug_loc), c.debug_loc) << c.what;
+        EXPECT_EQ(describe_pass_end(ends.debug_info), c.debug_info) << c.what;
+        EXPECT_EQ(describe_pass_end(ends.debug_line), c.debug_line) << c.what;
+        EXPECT_EQ(&ends, &r.elf.pass_ends) << c.what;
+    }
 }
 
 }  // namespace

@@ -5,9 +5,18 @@
 #include <vector>
 
 #include "support/byte_writer.h"
+#include "support/elf_run.h"
 
 namespace kestrix {
 namespace {
+
+// Passes over the values of an entry whose specifications (name and form
+// pairs as unsigned LEB128, ended by 0 0) begin at `specs`.
+void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs) {
+    std::vector<DeclaredAttribute> decoded;
+    decode_attribute_specs(specs, decoded);
+    kestrix::skip_attributes(elf, cursor, decoded);
+}
 
 using testing::ByteWriter;
 
@@ -66,16 +75,17 @@ TEST(ReadFormValue, Forms) {
          0x02},
     };
     for (const FormCase& c : cases) {
-        ElfState elf;
+        testing::ElfRun conversion({});
+        ElfState& elf = conversion.elf;
         elf.address_size = c.address_size;
         ByteCursor cursor = cursor_over(ByteView{c.bytes.data(), c.bytes.size()});
         FormValue value;
         read_form_value(elf, cursor, c.form, value);
-        EXPECT_FALSE(cursor.failed) << c.what;
+        EXPECT_FALSE(cursor.failed()) << c.what;
         EXPECT_EQ(value.text, c.text) << c.what;
         EXPECT_EQ(value.number, c.number) << c.what;
         EXPECT_EQ(value.size, c.size) << c.what;
-        EXPECT_EQ(cursor.pos, c.consumed) << c.what;
+        EXPECT_EQ(cursor.position(), c.consumed) << c.what;
         EXPECT_EQ(value.block_len, c.block_len) << c.what;
         if (c.block_len != 0) {
             EXPECT_EQ(value.block_pos, c.consumed - c.block_len) << c.what;
@@ -87,13 +97,14 @@ TEST(ReadFormValue, Forms) {
 TEST(ReadFormValue, UnknownFormsReadNothingAndKeepTheValue) {
     for (std::uint32_t form : {0x00u, 0x02u, 0x17u, 0xFFu}) {
         std::vector<std::uint8_t> bytes{0x01, 0x02};
-        ElfState elf;
+        testing::ElfRun conversion({});
+        ElfState& elf = conversion.elf;
         ByteCursor cursor = cursor_over(ByteView{bytes.data(), bytes.size()});
         FormValue value;
         value.text = "earlier";
         value.number = 77;
         read_form_value(elf, cursor, form, value);
-        EXPECT_EQ(cursor.pos, 0u) << form;
+        EXPECT_EQ(cursor.position(), 0u) << form;
         EXPECT_EQ(value.text, "earlier") << form;
         EXPECT_EQ(value.number, 77u) << form;
     }
@@ -116,13 +127,14 @@ TEST(ReadFormValue, ValuesRunningPastTheEndFailAndLeaveAnEmptyValue) {
         {"indirect value cut off", DW_FORM_indirect, {0x06, 1}},
     };
     for (const Case& c : cases) {
-        ElfState elf;
+        testing::ElfRun conversion({});
+        ElfState& elf = conversion.elf;
         ByteCursor cursor = cursor_over(ByteView{c.bytes.data(), c.bytes.size()});
         FormValue value;
         value.text = "earlier";
         read_form_value(elf, cursor, c.form, value);
-        EXPECT_TRUE(cursor.failed) << c.what;
-        EXPECT_EQ(cursor.pos, c.bytes.size()) << c.what;
+        EXPECT_TRUE(cursor.failed()) << c.what;
+        EXPECT_EQ(cursor.position(), c.bytes.size()) << c.what;
         EXPECT_EQ(value.text, "") << c.what;
         EXPECT_EQ(value.number, 0u) << c.what;
         EXPECT_EQ(value.block_len, 0u) << c.what;
@@ -130,13 +142,14 @@ TEST(ReadFormValue, ValuesRunningPastTheEndFailAndLeaveAnEmptyValue) {
 }
 
 TEST(ReadFormValue, LongBlocksAndStringsRenderWithinTheTextLimit) {
-    ElfState elf;
+    testing::ElfRun conversion({});
+    ElfState& elf = conversion.elf;
     ByteWriter block;
     block.be16(300).fill(300, 0xAB);
     ByteCursor cursor = cursor_over(ByteView{block.bytes.data(), block.bytes.size()});
     FormValue value;
     read_form_value(elf, cursor, DW_FORM_block2, value);
-    EXPECT_EQ(cursor.pos, block.size());
+    EXPECT_EQ(cursor.position(), block.size());
     EXPECT_EQ(value.block_len, 300u);
     EXPECT_EQ(value.text.size(), 204u * 5);  // whole bytes that fit in 1023 characters
     EXPECT_EQ(value.text.substr(0, 10), "0xAB 0xAB ");
@@ -145,13 +158,14 @@ TEST(ReadFormValue, LongBlocksAndStringsRenderWithinTheTextLimit) {
     text.cstring(std::string(1500, 'n'));
     cursor = cursor_over(ByteView{text.bytes.data(), text.bytes.size()});
     read_form_value(elf, cursor, DW_FORM_string, value);
-    EXPECT_EQ(cursor.pos, text.size());
+    EXPECT_EQ(cursor.position(), text.size());
     EXPECT_EQ(value.text, std::string(1023, 'n'));
     EXPECT_EQ(value.size, 1501u);
 }
 
 TEST(SkipAttributes, PassesOverEveryValueUpToTheClosingPair) {
-    ElfState elf;
+    testing::ElfRun conversion({});
+    ElfState& elf = conversion.elf;
     elf.address_size = 2;
     ByteWriter specs;
     specs.uleb(0x03).uleb(DW_FORM_string).uleb(0x3e).uleb(DW_FORM_data1).uleb(0x11).uleb(DW_FORM_addr);
@@ -163,25 +177,26 @@ TEST(SkipAttributes, PassesOverEveryValueUpToTheClosingPair) {
     ByteCursor spec_cursor = cursor_over(ByteView{specs.bytes.data(), specs.bytes.size()});
     ByteCursor cursor = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
     skip_attributes(elf, cursor, spec_cursor);
-    EXPECT_FALSE(cursor.failed);
-    EXPECT_EQ(cursor.pos, values.size() - 4);
+    EXPECT_FALSE(cursor.failed());
+    EXPECT_EQ(cursor.position(), values.size() - 4);
 }
 
 TEST(SkipAttributes, StopsWhereTheSpecificationsOrTheValuesEnd) {
-    ElfState elf;
+    testing::ElfRun conversion({});
+    ElfState& elf = conversion.elf;
     ByteWriter specs;  // no closing pair
     specs.uleb(0x3e).uleb(DW_FORM_data1).uleb(0x3e).uleb(DW_FORM_data1);
     ByteWriter values;
     values.u8(1).u8(2).u8(3);
     ByteCursor cursor = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
     skip_attributes(elf, cursor, cursor_over(ByteView{specs.bytes.data(), specs.bytes.size()}));
-    EXPECT_EQ(cursor.pos, 2u);
+    EXPECT_EQ(cursor.position(), 2u);
 
     ByteWriter more_specs;
     more_specs.uleb(0x3e).uleb(DW_FORM_data4).uleb(0x3e).uleb(DW_FORM_data1).uleb(0).uleb(0);
     ByteCursor short_values = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
     skip_attributes(elf, short_values, cursor_over(ByteView{more_specs.bytes.data(), more_specs.bytes.size()}));
-    EXPECT_TRUE(short_values.failed);
+    EXPECT_TRUE(short_values.failed());
 }
 
 }  // namespace

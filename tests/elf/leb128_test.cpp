@@ -33,8 +33,8 @@ TEST(ReadUleb128, Cases) {
         if (!c.fails) {
             EXPECT_EQ(value, c.value) << c.what;
         }
-        EXPECT_EQ(cursor.pos, c.consumed) << c.what;
-        EXPECT_EQ(cursor.failed, c.fails) << c.what;
+        EXPECT_EQ(cursor.position(), c.consumed) << c.what;
+        EXPECT_EQ(cursor.failed(), c.fails) << c.what;
     }
 }
 
@@ -56,8 +56,8 @@ TEST(ReadSleb128, Cases) {
         if (!c.fails) {
             EXPECT_EQ(value, c.value) << c.what;
         }
-        EXPECT_EQ(cursor.pos, c.consumed) << c.what;
-        EXPECT_EQ(cursor.failed, c.fails) << c.what;
+        EXPECT_EQ(cursor.position(), c.consumed) << c.what;
+        EXPECT_EQ(cursor.failed(), c.fails) << c.what;
     }
 }
 
@@ -69,8 +69,8 @@ TEST(ReadUleb128, LongRunOfGroupsKeepsTheLowBits) {
     bytes.push_back(0x7f);
     ByteCursor cursor = over(bytes);
     EXPECT_EQ(read_uleb128(cursor), 5u);
-    EXPECT_EQ(cursor.pos, bytes.size());
-    EXPECT_FALSE(cursor.failed);
+    EXPECT_EQ(cursor.position(), bytes.size());
+    EXPECT_FALSE(cursor.failed());
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(ReadLocationList, RowsTakeRangesWithTheBaseAndTheRecordLeftByTheExpression)
     add_entry(loc, 0x30, 0x40, {0x91, 0x78});        // DW_OP_fbreg -8
     add_end(loc);
     ListRead l(loc, true, 0x1000);
-    EXPECT_EQ(l.cursor.pos, loc.size());
+    EXPECT_EQ(l.cursor.position(), loc.size());
     const std::uint32_t expected[4][4] = {
         {0x1010, 0x1020, 0x1030, 0},
         {0x1020, 0x1030, 0x1040, 0},
@@ -84,7 +84,7 @@ TEST(ReadLocationList, FiftyEntriesFillFortyEightRowsAndTraceAll) {
     EXPECT_EQ(lines_in(l.r.symbol_text()), 50u);
     EXPECT_EQ(l.rows[0][47], 95u);
     EXPECT_EQ(l.rows[2][47], 0x50u + 47 % 16);
-    EXPECT_EQ(l.cursor.pos, loc.size());
+    EXPECT_EQ(l.cursor.position(), loc.size());
 }
 
 TEST(ReadLocationList, ClosingEntryFirstLeavesRowsEmpty) {
@@ -92,7 +92,7 @@ TEST(ReadLocationList, ClosingEntryFirstLeavesRowsEmpty) {
     add_end(loc);
     add_entry(loc, 1, 2, {0x50});
     ListRead l(loc, true);
-    EXPECT_EQ(l.cursor.pos, 8u);
+    EXPECT_EQ(l.cursor.position(), 8u);
     EXPECT_EQ(l.rows, FlocRows{});
     EXPECT_EQ(l.r.symbol_text(), "");
 }
@@ -123,7 +123,7 @@ TEST(ReadLocationList, LengthsOf128AndMoreAreReadAsUnsigned) {
     add_entry(loc, 1, 2, expr);
     add_end(loc);
     ListRead l(loc, true);
-    EXPECT_EQ(l.cursor.pos, loc.size());
+    EXPECT_EQ(l.cursor.position(), loc.size());
     EXPECT_EQ(l.rows[2][0], 0x55u);
     EXPECT_EQ(lines_in(l.r.symbol_text()), 1u);
     // The operation texts are cut at 1022 characters.
@@ -137,8 +137,8 @@ TEST(ReadLocationList, ListWithoutClosingEntryEndsWithTheSection) {
     add_entry(loc, 1, 2, {0x50});
     add_entry(loc, 3, 4, {0x7F});  // its offset is cut off by the end
     ListRead l(loc, true);
-    EXPECT_TRUE(l.cursor.failed);
-    EXPECT_EQ(l.cursor.pos, loc.size());
+    EXPECT_TRUE(l.cursor.failed());
+    EXPECT_EQ(l.cursor.position(), loc.size());
     EXPECT_EQ(lines_in(l.r.symbol_text()), 2u);
     EXPECT_EQ(l.rows[0][1], 3u);
 }
@@ -149,7 +149,7 @@ TEST(ReadLocationList, WithoutTraceReadingStopsOnceTheRowsAreFull) {
     add_end(loc);
     ListRead l(loc, false, 0, 0, false);
     EXPECT_EQ(l.rows[0][47], 48u);
-    EXPECT_LT(l.cursor.pos, loc.size());
+    EXPECT_LT(l.cursor.position(), loc.size());
 }
 
 TEST(ReadLocationList, WithoutDebugLocNothingIsRead) {

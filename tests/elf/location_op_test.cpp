@@ -22,11 +22,11 @@ Decoded decode(const std::vector<std::uint8_t>& bytes, location_operation start 
     ElfRun r(bytes);
     r.elf.header.e_machine = e_machine;
     r.elf.address_size = address_size;
-    ByteCursor cursor = cursor_over(r.elf.input);
+    ByteCursor cursor = cursor_over(r.elf.context.input);
     Decoded d;
     d.record = start;
     decode_location_op(r.elf, cursor, d.record, &d.text);
-    d.taken = cursor.pos;
+    d.taken = cursor.position();
     return d;
 }
 

@@ -26,8 +26,8 @@ TEST(IeeeCode, OneAndTwoByteCodes) {
     for (const Case& c : cases) {
         ByteCursor cursor = over(c.bytes);
         EXPECT_EQ(read_ieee_code(cursor), c.code) << std::hex << int(c.bytes[0]);
-        EXPECT_EQ(cursor.pos, c.taken) << std::hex << int(c.bytes[0]);
-        EXPECT_FALSE(cursor.failed);
+        EXPECT_EQ(cursor.position(), c.taken) << std::hex << int(c.bytes[0]);
+        EXPECT_FALSE(cursor.failed());
     }
 }
 
@@ -35,7 +35,7 @@ TEST(IeeeCode, PrefixWithoutItsSecondByteFails) {
     std::vector<std::uint8_t> bytes{0xF8};
     ByteCursor cursor = over(bytes);
     EXPECT_EQ(read_ieee_code(cursor), 0u);
-    EXPECT_TRUE(cursor.failed);
+    EXPECT_TRUE(cursor.failed());
 }
 
 TEST(IeeeNumber, EncodingsUpToFourBytes) {
@@ -64,8 +64,8 @@ TEST(IeeeNumber, EncodingsUpToFourBytes) {
     for (const Case& c : cases) {
         ByteCursor cursor = over(c.bytes);
         EXPECT_EQ(read_ieee_number(cursor), c.value) << std::hex << int(c.bytes[0]);
-        EXPECT_EQ(cursor.pos, c.taken) << std::hex << int(c.bytes[0]);
-        EXPECT_FALSE(cursor.failed);
+        EXPECT_EQ(cursor.position(), c.taken) << std::hex << int(c.bytes[0]);
+        EXPECT_FALSE(cursor.failed());
     }
 }
 
@@ -73,7 +73,7 @@ TEST(IeeeNumber, NumberCutShortFails) {
     std::vector<std::uint8_t> bytes{0x84, 0x00, 0x01};
     ByteCursor cursor = over(bytes);
     EXPECT_EQ(read_ieee_number(cursor), 0u);
-    EXPECT_TRUE(cursor.failed);
+    EXPECT_TRUE(cursor.failed());
 }
 
 TEST(IeeeName, ShortAndLongNames) {
@@ -82,13 +82,13 @@ TEST(IeeeName, ShortAndLongNames) {
     std::string name;
     read_ieee_name(cursor, name);
     EXPECT_EQ(name, "main1");
-    EXPECT_EQ(cursor.pos, 6u);
+    EXPECT_EQ(cursor.position(), 6u);
 
     std::vector<std::uint8_t> de{0xDE, 0x05, 'a', 'b', 'c', 'd', 'e', 0x09};
     cursor = over(de);
     read_ieee_name(cursor, name);
     EXPECT_EQ(name, "abcde");
-    EXPECT_EQ(cursor.pos, 7u);
+    EXPECT_EQ(cursor.position(), 7u);
 }
 
 TEST(IeeeName, KeepsAtMost1023CharactersAndMovesPastTheWholeName) {
@@ -100,8 +100,8 @@ TEST(IeeeName, KeepsAtMost1023CharactersAndMovesPastTheWholeName) {
     read_ieee_name(cursor, name);
     EXPECT_EQ(name.size(), 1023u);
     EXPECT_EQ(name.substr(0, 3), "abc");
-    EXPECT_EQ(cursor.pos, 1028u);
-    EXPECT_FALSE(cursor.failed);
+    EXPECT_EQ(cursor.position(), 1028u);
+    EXPECT_FALSE(cursor.failed());
 }
 
 TEST(IeeeName, StopsCopyingAtAZeroByte) {
@@ -110,7 +110,7 @@ TEST(IeeeName, StopsCopyingAtAZeroByte) {
     std::string name = "old";
     read_ieee_name(cursor, name);
     EXPECT_EQ(name, "ab");
-    EXPECT_EQ(cursor.pos, 5u);
+    EXPECT_EQ(cursor.position(), 5u);
 }
 
 TEST(IeeeName, OmittedNumbersAndOtherCodesGiveAnEmptyName) {
@@ -128,7 +128,7 @@ TEST(IeeeName, OmittedNumbersAndOtherCodesGiveAnEmptyName) {
         std::string name = "old";
         read_ieee_name(cursor, name);
         EXPECT_EQ(name, "");
-        EXPECT_EQ(cursor.pos, c.taken);
+        EXPECT_EQ(cursor.position(), c.taken);
     }
 }
 
@@ -137,7 +137,7 @@ TEST(IeeeName, NameRunningPastTheEndFails) {
     ByteCursor cursor = over(bytes);
     std::string name;
     read_ieee_name(cursor, name);
-    EXPECT_TRUE(cursor.failed);
+    EXPECT_TRUE(cursor.failed());
     EXPECT_EQ(read_ieee_code(cursor), 0u);  // the walk reading on meets no code
 }
 

@@ -17,6 +17,7 @@ struct ElfRun {
     OutStream console;
     RunState run;
     OutputFiles files;  // streams without files: their text stays in `text`
+    ConversionContext context;
     ElfState elf;
 
     explicit ElfRun(std::vector<std::uint8_t> bytes, bool tracing = false);
