@@ -25,7 +25,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     CommandLine line;
     if (!parse_command_line(line, args, console)) return exit_failure;
     if (line.input_name.empty()) {
-        console.write(messages::no_input_name);
+        console.write_japanese(messages::no_input_name, messages::no_input_name_utf8);
         return exit_failure;
     }
 
@@ -33,7 +33,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     InputBuffer buffer;
     if (!load_input(names, buffer)) {
         console.write(names.input_name);
-        console.write(messages::input_missing_suffix);
+        console.write_japanese(messages::input_missing_suffix, messages::input_missing_suffix_utf8);
         return exit_failure;
     }
 
@@ -54,7 +54,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
             break;
     }
     if (!converted) {
-        console.write(messages::unexpected_content);
+        console.write_japanese(messages::unexpected_content, messages::unexpected_content_utf8);
         return exit_failure;
     }
     console.format("complete symbols=%lu lines=%lu\n", static_cast<unsigned long>(run.symbol_count),
