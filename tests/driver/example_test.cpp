@@ -22,7 +22,7 @@ std::vector<Example> examples() {
             {"sample_elf.abs", as_string(example_elf_file()), "complete symbols=11 lines=7\n",
              "complete symbols=11 lines=7\n"},
             {"sample_ieee695.abs", as_string(sample_ieee695_module().bytes), "complete symbols=16 lines=4\n",
-             // the trace-mode type dumps count as symbols too
+             // more in trace mode, as in the ieee695_module_trace golden
              "complete symbols=25 lines=4\n"}};
 }
 
