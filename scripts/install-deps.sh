@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [--windows] [extra package...]
-#   --windows  also the Windows cross compiler (mingw-w64, win32 thread model)
-#              and wine, which runs the Windows program's tests
+# Usage: scripts/install-deps.sh [--build-only | --windows] [extra package...]
+#   (default)     what the tests need: GoogleTest, clang with its sanitizer
+#                 and fuzzer run-times, lintian and groff for the package checks
+#   --build-only  only what building the program needs (cmake, ninja, g++)
+#   --windows     the default, and the Windows cross compiler (mingw-w64,
+#                 win32 thread model) and wine, which runs the Windows
+#                 program's tests
 set -euo pipefail
-wanted=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev)
+build=(cmake ninja-build g++)
+testing=(libgtest-dev clang libclang-rt-14-dev lintian groff-base man-db dpkg-dev)
 windows=()
 for arg in "$@"; do
   case "$arg" in
+    --build-only) testing=() ;;
     --windows) windows=(g++-mingw-w64-x86-64-win32 wine wine64) ;;
-    *) wanted+=("$arg") ;;
+    *) build+=("$arg") ;;
   esac
 done
+wanted=("${build[@]}" "${testing[@]}")
 
 missing_of() {
   local pkg
