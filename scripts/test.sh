@@ -4,7 +4,7 @@
 # tests, then the release packages, and once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Every build treats a warning as an error.
 # The quick loop while developing is the release build and its tests alone:
-#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_BUILD_TESTS=ON
 #   cmake --build build/release && ctest --test-dir build/release -j2
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_WERROR
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build build/windows -j "$jobs"
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_WERROR=ON \
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_WERROR=ON -DKESTRIX_BUILD_TESTS=ON \
   -DKESTRIX_WINDOWS_EXE="$PWD/build/windows/kestrix.exe" >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
