@@ -10,7 +10,7 @@ seconds=${KESTRIX_FUZZ_SECONDS:-60}
 jobs=$(nproc)
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRIX_FUZZ=ON -DKESTRIX_BUILD_TESTS=OFF >/dev/null
+  -DKESTRIX_FUZZ=ON -DKESTRIX_BUILD_TESTS=OFF -DKESTRIX_WERROR=ON >/dev/null
 cmake --build build/fuzz -j "$jobs"
 
 rm -rf build/fuzz/seeds

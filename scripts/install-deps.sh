@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [--windows] [--cross] [extra package...]
-#   --windows  also the Windows cross compiler (mingw-w64, win32 thread model)
-#              and wine, which runs the Windows program's tests
-#   --cross    also the cross compilers and tools that build and read the
-#              real-compiler modules of tests/realcc: GCC for ARM Cortex-M,
-#              SH-4, PowerPC and MIPS with their binutils, ld.lld for Clang's
-#              output, and llvm-dwarfdump
+# Usage: scripts/install-deps.sh [--build-only | --windows] [--cross] [extra package...]
+#   (default)     what the tests need: GoogleTest, clang with its sanitizer
+#                 and fuzzer run-times, lintian and groff for the package checks
+#   --build-only  only what building the program needs (cmake, ninja, g++)
+#   --windows     the default, and the Windows cross compiler (mingw-w64,
+#                 win32 thread model) and wine, which runs the Windows
+#                 program's tests
+#   --cross       the default, and the cross compilers and tools that build
+#                 and read the real-compiler modules of tests/realcc: GCC for
+#                 ARM Cortex-M, SH-4, PowerPC and MIPS with their binutils,
+#                 ld.lld for Clang's output, and llvm-dwarfdump
 set -euo pipefail
-wanted=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev)
+build=(cmake ninja-build g++)
+testing=(libgtest-dev clang libclang-rt-14-dev lintian groff-base man-db dpkg-dev)
 windows=()
 cross=()
 for arg in "$@"; do
   case "$arg" in
+    --build-only) testing=() ;;
     --windows) windows=(g++-mingw-w64-x86-64-win32 wine wine64) ;;
     --cross) cross=(gcc-arm-none-eabi binutils-arm-none-eabi gcc-sh4-linux-gnu gcc-powerpc-linux-gnu
                     gcc-mips-linux-gnu lld llvm) ;;
-    *) wanted+=("$arg") ;;
+    *) build+=("$arg") ;;
   esac
 done
+wanted=("${build[@]}" "${testing[@]}")
 
 missing_of() {
   local pkg

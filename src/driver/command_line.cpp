@@ -29,7 +29,7 @@ bool parse_command_line(CommandLine& line, const std::vector<std::string>& args,
         echo += ' ';
         echo += arg;
         if (echo.size() >= max_name_length) {
-            console.write(messages::command_line_too_long);
+            console.write_japanese(messages::command_line_too_long, messages::command_line_too_long_utf8);
             return false;
         }
         if (equals_ignoring_case(arg, "-d")) {

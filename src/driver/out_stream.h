@@ -30,6 +30,9 @@ struct OutStream {
     // Pending bytes, or everything when file is null. A writer of many short
     // lines may append to it in place and then call flush_when_full().
     std::string text;
+    // The console is a terminal that shows UTF-8: write_japanese picks the
+    // UTF-8 twin of a message (see console_setup.h).
+    bool utf8_terminal = false;
 
     OutStream() = default;
     OutStream(const OutStream&) = delete;
@@ -43,6 +46,11 @@ struct OutStream {
     void put(char c) {
         text.push_back(c);
         flush_when_full();
+    }
+    // A Japanese message: its Shift-JIS bytes, or its UTF-8 twin on a UTF-8
+    // terminal.
+    void write_japanese(std::string_view shift_jis, std::string_view utf8) {
+        write(utf8_terminal ? utf8 : shift_jis);
     }
     // printf-style formatting for the fixed texts of the formats; the format
     // is always a literal of this program, never a text from the input.

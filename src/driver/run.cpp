@@ -50,7 +50,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     CommandLine line;
     if (!parse_command_line(line, args, console)) return exit_failure;
     if (line.input_name.empty()) {
-        console.write(messages::no_input_name);
+        console.write_japanese(messages::no_input_name, messages::no_input_name_utf8);
         return exit_failure;
     }
 
@@ -60,10 +60,10 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
         case LoadOutcome::loaded: break;
         case LoadOutcome::missing:
             console.write(names.input_name);
-            console.write(messages::input_missing_suffix);
+            console.write_japanese(messages::input_missing_suffix, messages::input_missing_suffix_utf8);
             return exit_failure;
         case LoadOutcome::out_of_memory:
-            console.write(messages::unexpected_content);
+            console.write_japanese(messages::unexpected_content, messages::unexpected_content_utf8);
             return exit_failure;
     }
 
@@ -72,7 +72,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     run.console = &console;
     ByteView input{buffer.bytes.get(), buffer.size};
     if (!convert_within_memory(run, names, input)) {
-        console.write(messages::unexpected_content);
+        console.write_japanese(messages::unexpected_content, messages::unexpected_content_utf8);
         return exit_failure;
     }
     console.format("complete symbols=%lu lines=%lu\n", static_cast<unsigned long>(run.symbol_count),

@@ -1,6 +1,7 @@
 #include "support/sample_modules.h"
 
 #include "elf/dwarf_codes.h"
+#include "support/line_program_builder.h"
 
 namespace kestrix::testing {
 
@@ -127,6 +128,27 @@ DwarfBuilder sample_dwarf_module() {
     d.null_entry();
     d.end_unit();
     return d;
+}
+
+std::vector<std::uint8_t> example_elf_file() {
+    DwarfBuilder d = sample_dwarf_module();
+    LineUnitBuilder main_c;
+    main_c.include_directories = {"C:\\work"};
+    main_c.file("main.c", 1);
+    main_c.set_address(0x1000).advance_line(2).copy();  // line 3
+    main_c.fixed_advance_pc(4).advance_line(1).copy();  // line 4 at 0x1004
+    main_c.fixed_advance_pc(8).advance_line(2).copy();  // line 6 at 0x100C
+    main_c.fixed_advance_pc(6).advance_line(3).copy();  // line 9 at 0x1012
+    main_c.fixed_advance_pc(0x6E).end_sequence();
+    LineUnitBuilder util_c;
+    util_c.include_directories = {"D:\\lib"};
+    util_c.file("util.c", 1);
+    util_c.set_address(0x1100).advance_line(1).copy();  // line 2
+    util_c.fixed_advance_pc(10).advance_line(2).copy(); // line 4 at 0x110A
+    util_c.fixed_advance_pc(4).advance_line(2).copy();  // line 6 at 0x110E
+    util_c.fixed_advance_pc(0x72).end_sequence();
+    d.line.append(main_c.build()).append(util_c.build());
+    return d.build_elf();
 }
 
 Ieee695Writer sample_ieee695_module() {

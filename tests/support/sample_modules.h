@@ -26,6 +26,11 @@ SysrofWriter sample_sysrof_module();
 // list at 0x1E.
 DwarfBuilder sample_dwarf_module();
 
+// The bundled ELF example: sample_dwarf_module() as an SH ELF file with a
+// ".debug_line" of two line-number programs, one per unit (main.c lines
+// 3 to 9, util.c lines 2 to 6).
+std::vector<std::uint8_t> example_elf_file();
+
 // An IEEE-695 module "sample" for the M16C: a type block (struct point, a
 // pointer to it, a function type, an array, a bit-field structure), a
 // module block with a static, two globals, a label, the function main with

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/byte_writer.h"
 #include "support/program_runner.h"
 #include "support/sample_modules.h"
 
@@ -11,7 +12,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
+    using namespace kestrix::testing;
     const std::string folder = argv[1];
-    kestrix::testing::write_file(folder + "/sample.abs", kestrix::testing::sample_sysrof_module().bytes);
+    write_file(folder + "/sample.abs", sample_sysrof_module().bytes);
+    write_file(folder + "/sample_elf.abs", as_string(example_elf_file()));
+    write_file(folder + "/sample_ieee695.abs", as_string(sample_ieee695_module().bytes));
     return 0;
 }
