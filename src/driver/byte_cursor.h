@@ -40,6 +40,10 @@ enum class StopCause : std::uint8_t {
     bound_reached,     // a bound against hostile input cut the reading here
 };
 
+// Byte order of the numbers that number(), u16() and u32() read. Every
+// format is big-endian, but for ELF read with "-g", whose header says.
+enum class ByteOrder : std::uint8_t { big, little };
+
 // The first stop of a cursor: where (the absolute offset at which the
 // failing read began) and why.
 struct CursorStop {
@@ -101,6 +105,25 @@ public:
     std::uint16_t be16() { return static_cast<std::uint16_t>(be(2)); }
     std::uint32_t be32() { return static_cast<std::uint32_t>(be(4)); }
 
+    // Unsigned of 1 to 8 bytes in the cursor's byte order (big-endian
+    // unless set_byte_order said otherwise); fails like be().
+    std::uint64_t number(std::size_t size) {
+        if (order_ == ByteOrder::big) return be(size);
+        if (failed() || size > 8 || !has(size)) {
+            fail(size > 8 ? StopCause::too_wide : StopCause::past_end);
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = size; i > 0; --i) value = (value << 8) | base_[pos_ + i - 1];
+        pos_ += size;
+        return value;
+    }
+    std::uint16_t u16() { return static_cast<std::uint16_t>(number(2)); }
+    std::uint32_t u32() { return static_cast<std::uint32_t>(number(4)); }
+    // Cursors made from this one (sub, at) keep its byte order.
+    void set_byte_order(ByteOrder order) { order_ = order; }
+    ByteOrder byte_order() const { return order_; }
+
     // The next byte when it is below 0x80 (a one-group LEB128 number, the
     // common case), consumed; otherwise nothing moves and the result is
     // negative.
@@ -159,6 +182,7 @@ private:
     std::size_t pos_ = 0;                 // current offset from base_, <= end_
     std::size_t stop_offset_ = 0;
     StopCause cause_ = StopCause::none;
+    ByteOrder order_ = ByteOrder::big;
 };
 
 // A cursor over the whole input.

@@ -34,6 +34,8 @@ bool parse_command_line(CommandLine& line, const std::vector<std::string>& args,
         }
         if (equals_ignoring_case(arg, "-d")) {
             line.debug_level = 65535;
+        } else if (equals_ignoring_case(arg, "-g")) {
+            line.standard_dwarf = true;
         } else if (equals_ignoring_case(arg, "-o")) {
             output_name_follows = true;
         } else if (output_name_follows) {

@@ -18,6 +18,10 @@ struct CommandLine {
     std::string input_name;   // as typed
     std::string output_base;  // "-o" argument, empty when none
     std::uint16_t debug_level = 0;
+    // "-g": ELF input is read as the DWARF standard defines it (the
+    // modules of today's GCC and Clang) rather than in the compiler
+    // maker's DWARF 2 dialect. The other formats ignore it.
+    bool standard_dwarf = false;
 };
 
 // Fills `line` from the arguments (argument 0 is the program path) and

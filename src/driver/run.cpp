@@ -69,6 +69,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
 
     RunState run;
     run.debug_level = line.debug_level;
+    run.standard_dwarf = line.standard_dwarf;
     run.console = &console;
     ByteView input{buffer.bytes.get(), buffer.size};
     if (!convert_within_memory(run, names, input)) {

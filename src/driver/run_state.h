@@ -14,6 +14,8 @@ constexpr std::uint16_t trace_on = 65535;
 
 struct RunState {
     std::uint16_t debug_level = 0;
+    // "-g": ELF/DWARF read as the standard defines it (see CommandLine).
+    bool standard_dwarf = false;
     std::uint32_t symbol_count = 0;
     std::uint32_t line_count = 0;
     OutStream* console = nullptr;  // standard output, or a capture in tests

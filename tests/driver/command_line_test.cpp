@@ -53,6 +53,20 @@ TEST(CommandLine, SwitchesInAnyCaseAndOrder) {
         ASSERT_TRUE(parse_command_line(line, args, console));
         EXPECT_EQ(line.debug_level, 65535);
         EXPECT_EQ(line.input_name, "p.abs");
+        EXPECT_FALSE(line.standard_dwarf);
+    }
+}
+
+// "-g" is a switch like "-d", also between "-o" and its name; without it
+// the standard reading stays off.
+TEST(CommandLine, StandardDwarfSwitch) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"kestrix", "-g", "p.abs"}, {"kestrix", "p.abs", "-G", "-d"}, {"kestrix", "-o", "-g", "q", "p.abs"}}) {
+        OutStream console;
+        CommandLine line;
+        ASSERT_TRUE(parse_command_line(line, args, console));
+        EXPECT_TRUE(line.standard_dwarf);
+        EXPECT_EQ(line.input_name, "p.abs");
     }
 }
 

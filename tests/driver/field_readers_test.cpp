@@ -95,6 +95,21 @@ TEST(ByteCursor, SubReaderEndsAtTheSmallerOfItsLengthAndItsParent) {
     EXPECT_TRUE(unit.failed());
 }
 
+TEST(ByteCursor, NumbersInEitherByteOrderAndItIsInherited) {
+    const std::vector<std::uint8_t> bytes{0x12, 0x34, 0x56, 0x78, 0x9A};
+    ByteCursor big = over(bytes);
+    EXPECT_EQ(big.u32(), 0x12345678u);
+    ByteCursor little = over(bytes);
+    little.set_byte_order(ByteOrder::little);
+    EXPECT_EQ(little.u16(), 0x3412u);
+    ByteCursor rest = little.sub(3);
+    EXPECT_EQ(rest.byte_order(), ByteOrder::little);
+    EXPECT_EQ(rest.number(3), 0x9A7856u);
+    EXPECT_EQ(little.at(0).be16(), 0x1234u);  // be() stays big-endian
+    EXPECT_EQ(rest.u8(), 0);                  // past the end, as in big-endian
+    EXPECT_TRUE(rest.failed());
+}
+
 TEST(ByteCursor, WindowOnlyNarrows) {
     std::vector<std::uint8_t> bytes(16, 1);
     ByteCursor cursor = over(bytes);
