@@ -25,7 +25,9 @@ ByteCursor section_cursor(const ElfState& elf, std::uint16_t index) {
         none.fail();
         return none;
     }
-    return cursor_over(elf.context.input, sh.sh_offset, sh.sh_size);
+    ByteCursor cursor = cursor_over(elf.context.input, sh.sh_offset, sh.sh_size);
+    cursor.set_byte_order(elf.byte_order);
+    return cursor;
 }
 
 SectionWindow section_window(const ElfState& elf, std::uint16_t index) {
@@ -50,6 +52,7 @@ ByteCursor window_cursor(const ElfState& elf, const SectionWindow& window) {
         return cursor;
     }
     cursor.window(window.begin, window.end);
+    cursor.set_byte_order(elf.byte_order);
     return cursor;
 }
 

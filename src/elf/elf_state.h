@@ -87,6 +87,12 @@ struct ElfState {
 
     std::uint32_t address_size = 4;
 
+    // The byte order of the file's numbers: big-endian, except under "-g"
+    // for a file whose header says little-endian (EI_DATA 1). Cursors made
+    // by section_cursor and window_cursor read numbers (number, u16, u32)
+    // in this order.
+    ByteOrder byte_order = ByteOrder::big;
+
     // Where ".debug_loc" begins in the input (set by the .debug_loc pass).
     std::size_t debug_loc_start = 0;
     bool has_debug_loc = false;
