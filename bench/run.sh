@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Converts synthetic modules of each format at 1x, 2x and 4x size and prints
 # throughput, peak memory and the 4x/1x time ratio (best of five runs); for
-# ELF also times `readelf --debug-dump=info,line,loc` on the same file (best
-# of three).
+# ELF also times the "-g" reading of the same file against the default one,
+# and `readelf --debug-dump=info,line,loc` on it (best of three).
 #   bench/run.sh [format...]     (default: sysrof elf ieee695)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +52,14 @@ for format in "${formats[@]}"; do
     cpus[$scale]=$cpu
     awk -v f="$format" -v s="$scale" -v b="$bytes" -v t="$secs" -v k="$kb" -v c="$cpu" 'BEGIN{
       mb=b/1048576; printf "%-8s %5s %10.1f %9.3f %9.1f %10.1f %12.1f %8.3f\n", f, s"x", mb, t, (t>0?mb/t:0), k/1024, k/1024-mb, c }'
+    if [ "$format" = elf ]; then
+      # The standard reading ("-g") of the same module, per megabyte as
+      # against the default reading.
+      read -r gsecs gkb gcpu < <(cd "$work" && measure 5 "$exe" -g "$(basename "$file")")
+      awk -v t="$secs" -v g="$gsecs" -v s="$scale" -v c="$cpu" -v gc="$gcpu" -v k="$gkb" 'BEGIN{
+        printf "%-8s %5s   -g %9.3f s (cpu %.3f s, peak %.1f MB)   -g/default time ratio %.2f (cpu %.2f)\n",
+               "", s"x", g, gc, k/1024, (t>0?g/t:0), (c>0?gc/c:0) }'
+    fi
     if [ "$format" = elf ] && command -v readelf >/dev/null; then
       read -r rsecs rkb rcpu < <(measure 3 readelf --debug-dump=info,line,loc "$file")
       awk -v t="$secs" -v r="$rsecs" -v s="$scale" -v c="$cpu" -v rc="$rcpu" 'BEGIN{
