@@ -69,7 +69,7 @@ PassEnd read_standard_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& s
         return PassEnd::done();
     }
 
-    if (PassEnd header = read_standard_line_header(elf, unit_bytes, unit.header, unit.files); !header) return header;
+    if (PassEnd header = read_standard_line_header(elf, unit_bytes, unit.strings, unit.header, unit.files); !header) return header;
     const std::uint64_t program_start =
         std::uint64_t{unit_start} + header_length_end(unit.header.version) + unit.header.prologue_length;
     // The program would begin outside the unit.
@@ -118,6 +118,7 @@ PassEnd read_debug_line(ElfState& elf) {
     // The slots hold 10000 addresses: on the heap, not the stack.
     auto slots = std::make_unique<LineSlots>();
     LineUnitState unit;
+    if (elf.context.run.standard_dwarf) unit.strings = find_line_string_sections(elf);
     for (int unit_number = 0; !section.at_end(); ++unit_number) {
         clear_line_slots(*slots);
         trace_line(elf.context.run, &elf.context.files.line_file,

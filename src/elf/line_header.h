@@ -11,6 +11,7 @@
 
 #include "driver/byte_cursor.h"
 #include "elf/elf_state.h"
+#include "elf/line_entry_formats.h"
 
 namespace kestrix {
 
@@ -94,6 +95,7 @@ PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& heade
 // and for version 5 the address and segment selector sizes and the entry
 // formats of the directory and file-name tables. All values are traced as
 // decoded.
-PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
+PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, const LineStringSections& strings,
+                                  line_unit_header& header, LineFileTable& files);
 
 }  // namespace kestrix

@@ -23,23 +23,20 @@ struct HeaderReader {
     OutStream* line_file() { return &elf.context.files.line_file; }
     RunState& run() { return elf.context.run; }
 
-    // Reads a field of `width` bytes in the file's byte order and traces it
-    // as decoded.
-    std::uint64_t field(const char* label, unsigned width) {
-        const std::uint64_t value = unit.number(width);
-        if (!unit.failed()) {
-            const std::uint32_t shown = static_cast<std::uint32_t>(value);
-            trace_values(run(), line_file(), label, &shown, 1, width);
-        }
-        return value;
-    }
-
     void trace(const std::string& text) { trace_line(run(), line_file(), text); }
 
     // Traces a value already decoded, as a field of `width` bytes.
     void value(const char* label, std::uint64_t decoded, unsigned width) {
         const std::uint32_t shown = static_cast<std::uint32_t>(decoded);
         trace_values(run(), line_file(), label, &shown, 1, width);
+    }
+
+    // Reads a field of `width` bytes in the file's byte order and traces it
+    // as decoded, as long as the unit holds it.
+    std::uint64_t field(const char* label, unsigned width) {
+        const std::uint64_t decoded = unit.number(width);
+        if (!unit.failed()) value(label, decoded, width);
+        return decoded;
     }
 };
 
@@ -103,9 +100,8 @@ std::uint64_t entries_to_read(std::uint64_t count, const std::vector<line_entry_
 
 // Version 5: the directory and file-name tables, each an entry format, a
 // count and the entries.
-PassEnd read_formatted_tables(HeaderReader& r, LineFileTable& files) {
+PassEnd read_formatted_tables(HeaderReader& r, const LineStringSections& strings, LineFileTable& files) {
     ByteCursor& unit = r.unit;
-    const LineStringSections strings = find_line_string_sections(r.elf);
     std::vector<line_entry_format> format;
 
     if (!read_entry_format(unit, format)) return PassEnd::stopped(unit.stop());
@@ -147,7 +143,8 @@ PassEnd read_formatted_tables(HeaderReader& r, LineFileTable& files) {
 
 }  // namespace
 
-PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files) {
+PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, const LineStringSections& strings,
+                                  line_unit_header& header, LineFileTable& files) {
     header = line_unit_header{};
     files.names.clear();
     HeaderReader r{elf, unit};
@@ -176,7 +173,7 @@ PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, line_unit_head
     trace_fields(elf.context.run, r.line_file(), "/opcode", lengths, length_count, 1);
     for (std::size_t op = 1; op <= length_count; ++op) header.standard_opcode_lengths[op] = unit.u8();
 
-    return header.version >= 5 ? read_formatted_tables(r, files) : read_file_tables(r, files);
+    return header.version >= 5 ? read_formatted_tables(r, strings, files) : read_file_tables(r, files);
 }
 
 }  // namespace kestrix

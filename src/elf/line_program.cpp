@@ -210,11 +210,11 @@ void show_copied_row(ProgramRun& run) {
 void run_special(ProgramRun& run, std::uint8_t opcode) {
     special_advance step = run.specials[opcode];
     run.regs.line += static_cast<std::uint32_t>(step.line);
-    if (run.standard) {
+    if (run.standard && run.unit.header.maximum_operations_per_instruction != 1) {
         const std::uint32_t before = run.regs.address;
         advance_operations(run, step.operations);
         step.address = run.regs.address - before;
-    } else {
+    } else {  // worked out in advance
         run.regs.address += step.address;
     }
     record_row(run);

@@ -7,6 +7,7 @@
 
 #include "driver/byte_cursor.h"
 #include "elf/elf_state.h"
+#include "elf/line_entry_formats.h"
 #include "elf/line_header.h"
 #include "output/line_slots.h"
 
@@ -17,6 +18,8 @@ struct LineUnitState {
     line_unit_header header;
     LineFileTable files;
     std::uint32_t current_file = 0;  // slot of the file whose rows are collected
+    // "-g": the string sections of version 5 entries, found once per pass.
+    LineStringSections strings;
 };
 
 // The file slot of file number `file_number` of the unit: the number less
