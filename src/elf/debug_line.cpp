@@ -4,6 +4,7 @@
 
 #include "driver/trace.h"
 #include "elf/format_text.h"
+#include "elf/line_entry_formats.h"
 #include "output/output_files.h"
 
 namespace kestrix {
@@ -15,7 +16,68 @@ constexpr std::size_t unit_length_bytes = 4;
 // From the unit's start to the end of prologue_length.
 constexpr std::size_t prologue_end = 10;
 
+// An initial length of 0xffffffff introduces a 64-bit DWARF unit, whose
+// length follows in 8 bytes; 0xfffffff0 to 0xfffffffe are reserved.
+constexpr std::uint32_t dwarf64_escape = 0xffffffff;
+constexpr std::uint32_t first_reserved_length = 0xfffffff0;
+constexpr std::size_t dwarf64_length_bytes = 12;
+
+// "-g": a 64-bit DWARF unit is passed over by its length, its length alone
+// shown.
+PassEnd pass_over_dwarf64_unit(ElfState& elf, ByteCursor& section) {
+    const std::size_t unit_start = section.position();
+    ByteCursor length_field = section;
+    length_field.skip(4);
+    const std::uint64_t length = length_field.number(8);
+    if (length_field.failed()) return PassEnd::stopped(length_field.stop());
+    const std::uint32_t shown[] = {dwarf64_escape, static_cast<std::uint32_t>(length >> 32),
+                                   static_cast<std::uint32_t>(length)};
+    trace_values(elf.context.run, &elf.context.files.line_file, "/length", shown, 3, 4);
+    if (length > section.remaining() - dwarf64_length_bytes) return PassEnd::stopped({unit_start, StopCause::past_end});
+    section.skip(dwarf64_length_bytes + static_cast<std::size_t>(length));
+    return PassEnd::done();
+}
+
 }  // namespace
+
+PassEnd read_standard_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
+    const std::size_t unit_start = section.position();
+    RunState& run = elf.context.run;
+    OutStream* line_file = &elf.context.files.line_file;
+    ByteCursor length_field = section;
+    const std::uint32_t length = length_field.u32();
+    if (length_field.failed()) return PassEnd::stopped(length_field.stop());
+    if (length == dwarf64_escape) return pass_over_dwarf64_unit(elf, section);
+    if (length >= first_reserved_length) return PassEnd::stopped({unit_start, StopCause::bad_value});
+    const std::uint64_t unit_size = unit_length_bytes + std::uint64_t{length};
+    if (unit_size > section.remaining()) {
+        // The unit runs past the section: its length is shown, nothing more.
+        trace_values(run, line_file, "/length", &length, 1, 4);
+        return PassEnd::stopped({unit_start, StopCause::past_end});
+    }
+    ByteCursor unit_bytes = section.sub(static_cast<std::size_t>(unit_size));
+    const std::size_t unit_end = unit_bytes.end();
+
+    ByteCursor version_field = unit_bytes;
+    version_field.skip(unit_length_bytes);
+    const std::uint32_t version = version_field.u16();
+    if (version_field.failed()) return PassEnd::stopped({unit_start, StopCause::outside_window});
+    if (version < first_line_version || version > last_line_version) {
+        // A version this reader does not know: passed over by its length.
+        trace_values(run, line_file, "/length", &length, 1, 4);
+        trace_values(run, line_file, "/version", &version, 1, 2);
+        return PassEnd::done();
+    }
+
+    if (PassEnd header = read_standard_line_header(elf, unit_bytes, unit.strings, unit.header, unit.files); !header) return header;
+    const std::uint64_t program_start =
+        std::uint64_t{unit_start} + header_length_end(unit.header.version) + unit.header.prologue_length;
+    // The program would begin outside the unit.
+    if (program_start > unit_end) return PassEnd::stopped({unit_start, StopCause::outside_window});
+    unit.current_file = file_slot(unit.header, initial_file_number);
+    if (program_start == unit_end) write_file_line(elf.context.files.line_file, line_file_name(unit.files, unit.current_file));
+    return run_line_program(elf, unit, slots, unit_bytes.at(static_cast<std::size_t>(program_start)));
+}
 
 PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
     const std::size_t unit_start = section.position();
@@ -46,18 +108,25 @@ PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byt
 }
 
 PassEnd read_debug_line(ElfState& elf) {
-    // Only a section that lies wholly inside the input is read.
-    if (elf.line_window.index == 0 || !elf.line_window.whole) return PassEnd::absent();
-    ByteCursor section = window_cursor(elf, elf.line_window);
+    // Under "-g" the section is the one named exactly ".debug_line", not
+    // ".debug_line_str". Only a section that lies wholly inside the input is
+    // read.
+    const SectionWindow window =
+        elf.context.run.standard_dwarf ? find_section_window(elf, ".debug_line") : elf.line_window;
+    if (window.index == 0 || !window.whole) return PassEnd::absent();
+    ByteCursor section = window_cursor(elf, window);
     // The slots hold 10000 addresses: on the heap, not the stack.
     auto slots = std::make_unique<LineSlots>();
     LineUnitState unit;
+    if (elf.context.run.standard_dwarf) unit.strings = find_line_string_sections(elf);
     for (int unit_number = 0; !section.at_end(); ++unit_number) {
         clear_line_slots(*slots);
         trace_line(elf.context.run, &elf.context.files.line_file,
                    format_text("/<<<<<<<<<<<<<<<<<<<< .debug_line Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit_number));
         const std::size_t unit_start = section.position();
-        if (PassEnd unit_end = read_line_unit(elf, unit, *slots, section); !unit_end) return unit_end;
+        const PassEnd unit_end = elf.context.run.standard_dwarf ? read_standard_line_unit(elf, unit, *slots, section)
+                                                                : read_line_unit(elf, unit, *slots, section);
+        if (!unit_end) return unit_end;
         // A unit always moves the walk on.
         if (section.position() <= unit_start) return PassEnd::stopped({unit_start, StopCause::bad_value});
     }

@@ -11,6 +11,7 @@
 
 #include "driver/byte_cursor.h"
 #include "elf/elf_state.h"
+#include "elf/line_entry_formats.h"
 
 namespace kestrix {
 
@@ -28,7 +29,28 @@ struct line_unit_header {
     std::uint8_t opcode_base = 0;
     // Declared operand counts of the standard opcodes 1 to opcode_base - 1.
     std::array<std::uint8_t, 256> standard_opcode_lengths{};
+
+    // Used only when the unit is read as DWARF defines it ("-g").
+    std::uint8_t default_is_stmt = 0;
+    std::int8_t line_base = 0;
+    // Version 4 and later; 1 before (and in place of a stated 0).
+    std::uint8_t maximum_operations_per_instruction = 1;
+    // Version 5 and later; 0 before: DW_LNE_set_address then takes its
+    // operand's own length.
+    std::uint8_t address_size = 0;
+    std::uint8_t segment_selector_size = 0;
+    // The file number of file slot 0: 1 up to version 4, 0 from version 5,
+    // whose file 0 is the primary source file.
+    std::uint32_t first_file_number = 1;
 };
+
+// Line-number program versions read as DWARF defines them.
+constexpr std::uint16_t first_line_version = 2;
+constexpr std::uint16_t last_line_version = 5;
+
+// From the start of a unit to the end of its header_length field: version 5
+// puts address_size and segment_selector_size before it.
+constexpr std::size_t header_length_end(std::uint16_t version) { return version >= 5 ? 12 : 10; }
 
 // The file names of the unit being read: slot k holds file number k + 1.
 struct LineFileTable {
@@ -66,5 +88,14 @@ bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fiel
 // and LEB128 file entry numbers. Stopped (where and why) when a field, name or table runs past
 // the cursor's end: the pass stops there.
 PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
+
+// The same as DWARF defines it ("-g"), for a 32-bit DWARF unit of versions
+// 2 to 5 that begins at `unit`, whose window ends with the unit: every field
+// in the file's byte order and used, the file entries' numbers as LEB128,
+// and for version 5 the address and segment selector sizes and the entry
+// formats of the directory and file-name tables. All values are traced as
+// decoded.
+PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, const LineStringSections& strings,
+                                  line_unit_header& header, LineFileTable& files);
 
 }  // namespace kestrix

@@ -34,6 +34,29 @@ constexpr OpcodeFormat extended_opcode_formats[] = {
     {DW_LNE_define_file, "DW_define_file(0x%02X)  "},
 };
 
+// Standard opcodes of DWARF 3 and later, padded like those above (a name
+// longer than the width keeps one blank).
+constexpr OpcodeFormat later_standard_opcode_formats[] = {
+    {DW_LNS_set_prologue_end, "DW_set_prologue_end(0x%02X) "},
+    {DW_LNS_set_epilogue_begin, "DW_set_epilogue_begin(0x%02X) "},
+    {DW_LNS_set_isa, "DW_set_isa(0x%02X)          "},
+};
+
+constexpr OpcodeFormat later_extended_opcode_formats[] = {
+    {DW_LNE_set_discriminator, "DW_set_discriminator(0x%02X) "},
+};
+
+struct ContentTypeName {
+    std::uint32_t code;
+    const char* name;
+};
+
+constexpr ContentTypeName content_type_names[] = {
+    {DW_LNCT_path, "DW_LNCT_path"},         {DW_LNCT_directory_index, "DW_LNCT_directory_index"},
+    {DW_LNCT_timestamp, "DW_LNCT_timestamp"}, {DW_LNCT_size, "DW_LNCT_size"},
+    {DW_LNCT_MD5, "DW_LNCT_MD5"},
+};
+
 template <std::size_t N>
 const char* find_format(const OpcodeFormat (&table)[N], std::uint8_t code) {
     for (const OpcodeFormat& entry : table)
@@ -52,6 +75,28 @@ void append_code_format(std::string& text, std::string_view format, std::uint8_t
 }
 
 }  // namespace
+
+bool name_later_standard_opcode(std::string& text, std::uint8_t opcode) {
+    const char* format = find_format(later_standard_opcode_formats, opcode);
+    if (format) append_code_format(text, format, opcode);
+    return format != nullptr;
+}
+
+bool name_later_extended_opcode(std::string& text, std::uint8_t sub_opcode) {
+    const char* format = find_format(later_extended_opcode_formats, sub_opcode);
+    if (format) append_code_format(text, format, sub_opcode);
+    return format != nullptr;
+}
+
+void name_line_content_type(std::string& text, std::uint32_t content_type) {
+    const char* name = "DW_LNCT_??????";
+    for (const ContentTypeName& entry : content_type_names)
+        if (entry.code == content_type) name = entry.name;
+    text += name;
+    text += "(0x";
+    append_hex(text, content_type, 2);
+    text += ") ";
+}
 
 void name_standard_opcode(std::string& text, std::uint8_t opcode) {
     const char* format = find_format(standard_opcode_formats, opcode);

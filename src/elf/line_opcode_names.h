@@ -24,4 +24,14 @@ void name_declared_standard_opcode(std::string& text, std::uint8_t opcode);
 // names; any other sub-opcode appends nothing.
 void name_extended_opcode(std::string& text, std::uint8_t sub_opcode);
 
+// Names read under "-g" only. The standard opcodes of DWARF 3 and later
+// (10 to 12) and the extended opcode DW_LNE_set_discriminator, each in the
+// shape of the names above; false (nothing appended) for another code.
+bool name_later_standard_opcode(std::string& text, std::uint8_t opcode);
+bool name_later_extended_opcode(std::string& text, std::uint8_t sub_opcode);
+
+// A DWARF 5 entry format's content type: "DW_LNCT_path(0x01) "; an unknown
+// type as "DW_LNCT_??????(0x%02X) ".
+void name_line_content_type(std::string& text, std::uint32_t content_type);
+
 }  // namespace kestrix

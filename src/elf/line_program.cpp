@@ -24,6 +24,10 @@ struct ProgramRun {
     LineSlots& slots;
     line_registers regs;
     bool tracing = false;
+    // "-g": the unit is read as DWARF defines it.
+    bool standard = false;
+    std::uint32_t op_index = 0;      // "-g": the operation within a VLIW instruction
+    std::uint32_t written_file = 0;  // "-g": the slot of the last file line written
     std::string text;  // the current opcode's trace text, built only while tracing
     std::string line;  // the trace line of the opcode
     // The advance of every special opcode under this unit's header, worked
@@ -47,6 +51,52 @@ int as_signed(std::uint32_t value) { return static_cast<int>(static_cast<std::in
 
 void write_current_file_line(ProgramRun& run) {
     write_file_line(run.line_file(), line_file_name(run.unit.files, run.unit.current_file));
+    run.written_file = run.unit.current_file;
+}
+
+// "-g": the rows about to be written belong to the current file; its file
+// line goes first unless it is the last one written.
+void ensure_current_file_line(ProgramRun& run) {
+    if (run.regs.file_line_written && run.written_file == run.unit.current_file) return;
+    write_current_file_line(run);
+    run.regs.file_line_written = true;
+}
+
+void record_row(ProgramRun& run) { record_line_slot(run.slots, run.regs.line, run.regs.address); }
+
+// "-g": the end of a sequence is a row of its own; the registers then start
+// afresh, file 1 included.
+void end_standard_sequence(ProgramRun& run) {
+    record_row(run);
+    ensure_current_file_line(run);
+    flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
+    run.regs.address = 0;
+    run.regs.line = 1;
+    run.op_index = 0;
+    run.unit.current_file = file_slot(run.unit.header, initial_file_number);
+}
+
+// "-g": rows recorded so far belong to the file that was current, file 1
+// before the first DW_LNS_set_file.
+void change_standard_file(ProgramRun& run, std::uint32_t file_number) {
+    if (line_slots_pending(run.slots)) {
+        ensure_current_file_line(run);
+        flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
+    }
+    run.unit.current_file = file_slot(run.unit.header, file_number);
+    write_current_file_line(run);
+    run.regs.file_line_written = true;
+}
+
+// "-g": advances by `operations` operations: the address moves by
+// minimum_instruction_length for every maximum_operations_per_instruction
+// of them, op_index keeps the rest.
+void advance_operations(ProgramRun& run, std::uint32_t operations) {
+    const line_unit_header& header = run.unit.header;
+    const std::uint64_t total = std::uint64_t{run.op_index} + operations;
+    const std::uint32_t per_instruction = header.maximum_operations_per_instruction;
+    run.regs.address += static_cast<std::uint32_t>(header.minimum_instruction_length * (total / per_instruction));
+    run.op_index = static_cast<std::uint32_t>(total % per_instruction);
 }
 
 void end_sequence(ProgramRun& run) {
@@ -73,11 +123,24 @@ void change_file(ProgramRun& run, std::uint32_t file_number) {
 // address_size of 1 or 2 the other bytes stay. An address wider than four
 // bytes keeps its last four. The address must lie inside the opcode's own
 // bytes, else (and with an address_size of 0) the register stays.
+//
+// Under "-g" the address has the size that a version 5 header states, else
+// as many bytes as the opcode holds after its sub-opcode, in the file's byte
+// order; op_index starts again at 0.
 void set_address(ProgramRun& run, ByteCursor operands) {
-    const std::uint32_t size = run.elf.address_size;
+    std::uint64_t size = run.elf.address_size;
+    if (run.standard) {
+        run.op_index = 0;
+        size = run.unit.header.address_size != 0 ? run.unit.header.address_size : operands.remaining();
+        if (size > 8) return;
+    }
     if (size == 0 || !operands.has(size)) return;
     std::uint64_t value = 0;
-    for (std::uint32_t i = 0; i < size; ++i) value = (value << 8) | operands.u8();
+    if (run.standard) {
+        value = operands.number(static_cast<std::size_t>(size));
+    } else {
+        for (std::uint32_t i = 0; i < size; ++i) value = (value << 8) | operands.u8();
+    }
     if (size >= 4) {
         run.regs.address = static_cast<std::uint32_t>(value);
     } else {
@@ -105,15 +168,16 @@ bool run_extended(ProgramRun& run, ByteCursor& program) {
     ByteCursor op = program.sub(length);
     const std::uint8_t sub_opcode = op.u8();
     if (run.tracing) {
-        name_extended_opcode(run.text, sub_opcode);
+        if (!run.standard || !name_later_extended_opcode(run.text, sub_opcode))
+            name_extended_opcode(run.text, sub_opcode);
         for (ByteCursor shown = op; !shown.at_end() && run.text.size() < opcode_text_limit;)
             run.show("sub(0x%X) ", shown.u8());
     }
     switch (sub_opcode) {
-        case DW_LNE_end_sequence: end_sequence(run); break;
+        case DW_LNE_end_sequence: run.standard ? end_standard_sequence(run) : end_sequence(run); break;
         case DW_LNE_set_address: set_address(run, op); break;
         case DW_LNE_define_file: define_file(run, op); break;
-        default: break;
+        default: break;  // DW_LNE_set_discriminator and unknown ones: passed over
     }
     return true;
 }
@@ -143,12 +207,16 @@ void show_copied_row(ProgramRun& run) {
     text += ") ";
 }
 
-void record_row(ProgramRun& run) { record_line_slot(run.slots, run.regs.line, run.regs.address); }
-
 void run_special(ProgramRun& run, std::uint8_t opcode) {
-    const special_advance step = run.specials[opcode];
+    special_advance step = run.specials[opcode];
     run.regs.line += static_cast<std::uint32_t>(step.line);
-    run.regs.address += step.address;
+    if (run.standard && run.unit.header.maximum_operations_per_instruction != 1) {
+        const std::uint32_t before = run.regs.address;
+        advance_operations(run, step.operations);
+        step.address = run.regs.address - before;
+    } else {  // worked out in advance
+        run.regs.address += step.address;
+    }
     record_row(run);
     if (run.tracing) show_special_row(run, step);
 }
@@ -165,7 +233,10 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
         case DW_LNS_advance_pc: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed()) return false;
-            regs.address += n * run.unit.header.minimum_instruction_length;
+            if (run.standard)
+                advance_operations(run, n);
+            else
+                regs.address += n * run.unit.header.minimum_instruction_length;
             if (run.tracing) run.show("pc(0x%x) adr(0x%X) ", n, regs.address);
             return true;
         }
@@ -179,7 +250,7 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
         case DW_LNS_set_file: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed()) return false;
-            change_file(run, n);
+            run.standard ? change_standard_file(run, n) : change_file(run, n);
             if (run.tracing) run.show("op(0x%X) ", n);
             return true;
         }
@@ -192,18 +263,39 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
         case DW_LNS_const_add_pc:
             // Advances the address as special opcode 255 would, as DWARF
             // defines; the line stays and no row is recorded.
-            regs.address += run.specials[255].address;
+            if (run.standard) {
+                const std::uint32_t before = regs.address;
+                advance_operations(run, run.specials[255].operations);
+                if (run.tracing) run.show("da(0x%X) adr(0x%X) ", regs.address - before, regs.address);
+            } else {
+                regs.address += run.specials[255].address;
+            }
             return true;
         case DW_LNS_fixed_advance_pc: {
-            const std::uint32_t n = program.be16();
+            // Its operand is a 2-byte number in the file's byte order under
+            // "-g" (big-endian otherwise).
+            const std::uint32_t n = run.standard ? program.u16() : program.be16();
             if (program.failed()) return false;
             regs.address += n;  // not scaled
+            run.op_index = 0;
             if (run.tracing) run.show("fix(0x%x) adr(0x%X) ", n, regs.address);
             return true;
         }
-        default:  // DW_LNS_negate_stmt, DW_LNS_set_basic_block
+        case DW_LNS_set_isa: {  // "-g" only
+            const std::uint32_t n = read_uleb128(program);
+            if (program.failed()) return false;
+            if (run.tracing) run.show("op(0x%X) ", n);
+            return true;
+        }
+        default:  // DW_LNS_negate_stmt, DW_LNS_set_basic_block, set_prologue_end, set_epilogue_begin
             return true;
     }
+}
+
+// The last standard opcode that acts by its meaning: 9 by default, 12
+// (DW_LNS_set_isa) under "-g".
+std::uint8_t last_known_standard(const ProgramRun& run) {
+    return run.standard ? DW_LNS_set_isa : DW_LNS_fixed_advance_pc;
 }
 
 // A standard opcode of 10 or more that the unit's opcode_base declares:
@@ -234,13 +326,29 @@ special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_head
     if (header.line_range == 0) return {};
     const int adjusted = static_cast<int>(opcode) - static_cast<int>(header.opcode_base);
     const int range = header.line_range;
-    return {adjusted % range - 1, static_cast<std::uint32_t>(adjusted / range * 2)};
+    return {adjusted % range - 1, static_cast<std::uint32_t>(adjusted / range * 2), 0};
+}
+
+special_advance standard_special_opcode_advance(std::uint8_t opcode, const line_unit_header& header) {
+    if (header.line_range == 0 || opcode < header.opcode_base) return {};
+    const std::uint32_t adjusted = static_cast<std::uint32_t>(opcode - header.opcode_base);
+    const std::uint32_t operations = adjusted / header.line_range;
+    const std::int32_t line = header.line_base + static_cast<std::int32_t>(adjusted % header.line_range);
+    const std::uint32_t address = header.maximum_operations_per_instruction == 1
+                                      ? operations * header.minimum_instruction_length
+                                      : 0;  // depends on op_index; worked out row by row
+    return {line, address, operations};
 }
 
 PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
-    ProgramRun run{elf, unit, slots, line_registers{}, elf.context.run.tracing(), std::string{}, std::string{}, {}};
-    for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode)
-        run.specials[opcode] = special_opcode_advance(static_cast<std::uint8_t>(opcode), unit.header);
+    ProgramRun run{elf, unit, slots, line_registers{}, elf.context.run.tracing(), elf.context.run.standard_dwarf,
+                   0, 0, std::string{}, std::string{}, {}};
+    for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode) {
+        const auto code = static_cast<std::uint8_t>(opcode);
+        run.specials[opcode] = run.standard ? standard_special_opcode_advance(code, unit.header)
+                                            : special_opcode_advance(code, unit.header);
+    }
+    if (run.standard) unit.current_file = file_slot(unit.header, initial_file_number);
     // Opcodes below opcode_base are standard, the rest special; with the
     // usual opcode_base of 10 that is 1 to 9 and 10 to 255.
     const unsigned first_special = unit.header.opcode_base == 0 ? 1u : unit.header.opcode_base;
@@ -254,8 +362,8 @@ PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, B
         } else if (opcode >= first_special) {
             if (run.tracing) name_special_opcode(run.text, opcode);
             run_special(run, opcode);
-        } else if (opcode <= DW_LNS_fixed_advance_pc) {
-            if (run.tracing) name_standard_opcode(run.text, opcode);
+        } else if (opcode <= last_known_standard(run)) {
+            if (run.tracing && !name_later_standard_opcode(run.text, opcode)) name_standard_opcode(run.text, opcode);
             read = run_standard(run, program, opcode);
         } else {
             if (run.tracing) name_declared_standard_opcode(run.text, opcode);

@@ -7,6 +7,7 @@
 
 #include "driver/byte_cursor.h"
 #include "elf/elf_state.h"
+#include "elf/line_entry_formats.h"
 #include "elf/line_header.h"
 #include "output/line_slots.h"
 
@@ -17,7 +18,20 @@ struct LineUnitState {
     line_unit_header header;
     LineFileTable files;
     std::uint32_t current_file = 0;  // slot of the file whose rows are collected
+    // "-g": the string sections of version 5 entries, found once per pass.
+    LineStringSections strings;
 };
+
+// The file slot of file number `file_number` of the unit: the number less
+// the unit's first file number (a number below it wraps to a slot that names
+// no file).
+inline std::uint32_t file_slot(const line_unit_header& header, std::uint32_t file_number) {
+    return file_number - header.first_file_number;
+}
+
+// The file register's value at the start of every sequence, as DWARF
+// defines it.
+constexpr std::uint32_t initial_file_number = 1;
 
 // The registers of one program run. There is no column, is_stmt,
 // basic_block or end_sequence register.
@@ -28,7 +42,11 @@ struct line_registers {
 };
 
 // Runs the opcodes of `program` (a cursor over the program's bytes, ending at
-// the unit end) from its start. Stopped (where and why) when an opcode or its operands run past
+// the unit end) from its start. Under "-g" the opcodes act as DWARF defines
+// them: the header's line_base, minimum_instruction_length and
+// maximum_operations_per_instruction; the standard opcodes of DWARF 3;
+// DW_LNE_end_sequence recording its row and resetting the registers; rows
+// before the first DW_LNS_set_file under file 1. Stopped (where and why) when an opcode or its operands run past
 // the unit end: the pass stops there.
 PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program);
 
@@ -39,7 +57,14 @@ PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, B
 struct special_advance {
     std::int32_t line = 0;
     std::uint32_t address = 0;
+    std::uint32_t operations = 0;  // the operation advance, as DWARF defines it
 };
 special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_header& header);
+
+// The same as DWARF defines it ("-g"): line_base + adjusted % line_range
+// lines, and adjusted / line_range operations, which advance the address by
+// minimum_instruction_length each when there is one operation per
+// instruction. A line_range of 0 advances neither.
+special_advance standard_special_opcode_advance(std::uint8_t opcode, const line_unit_header& header);
 
 }  // namespace kestrix

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "elf/dwarf_codes.h"
 #include "elf/elf_sections.h"
 #include "support/elf_builder.h"
 #include "support/elf_run.h"
@@ -398,6 +399,247 @@ TEST(ReadDebugLine, WithoutTheSectionNothingIsWritten) {
     EXPECT_FALSE(read_debug_line(r.elf));
     EXPECT_EQ(r.line_text(), "");
     EXPECT_EQ(r.run.line_count, 0u);
+}
+
+// ---- "-g": line-number programs as DWARF 2 to 5 define them ----
+
+struct StandardSections {
+    std::vector<std::uint8_t> line_str, str;
+};
+
+// The line pass under "-g" over `line_section`, in `order`, with the string
+// sections that version 5 entries point into.
+std::unique_ptr<ElfRun> run_standard(const std::vector<std::uint8_t>& line_section, bool tracing = false,
+                                     ByteOrder order = ByteOrder::big, const StandardSections& strings = {},
+                                     PassEnd* ended = nullptr) {
+    ElfBuilder b;
+    b.add_section(".debug_line_str", strings.line_str);  // not to be taken for ".debug_line"
+    b.add_section(".debug_line", line_section);
+    b.add_section(".debug_str", strings.str);
+    auto r = std::make_unique<ElfRun>(b.build(), tracing);
+    r->run.standard_dwarf = true;
+    EXPECT_TRUE(read_elf_sections(r->elf));
+    r->elf.byte_order = order;
+    const PassEnd end = read_debug_line(r->elf);
+    if (ended) *ended = end;
+    return r;
+}
+
+// The header GCC and Clang write: opcode_base 13, line_base -5,
+// line_range 14, LEB128 file entry numbers.
+LineUnitBuilder compiler_unit(std::uint16_t version, bool little = false) {
+    LineUnitBuilder u;
+    u.version = version;
+    u.little_endian = little;
+    u.minimum_instruction_length = 2;
+    u.line_base = -5;
+    u.line_range = 14;
+    u.opcode_base = 13;
+    u.standard_opcode_lengths = {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1};
+    u.leb128_file_fields = true;
+    return u;
+}
+
+TEST(StandardDebugLine, SpecialOpcodesUseTheHeadersLineBaseRangeAndInstructionLength) {
+    for (std::uint16_t version : {2, 3, 4}) {
+        LineUnitBuilder u = compiler_unit(version);
+        u.file("a.c").set_address(0x1000).advance_line(9);  // line 10
+        u.special(13 + 2 * 14 + 6);  // adjusted 34: line -5 + 6 = +1, address 2 x 2 = +4
+        u.special(13 + 3 * 14 + 0);  // adjusted 42: line -5, address 3 x 2 = +6
+        u.special(13 + 0 * 14 + 13); // adjusted 13: line +8, address +0
+        u.advance_pc(3).advance_line(-1).copy();  // line 13, address + 3 x 2
+        u.advance_pc(1).end_sequence();           // line 13 ends 2 bytes later
+
+        auto r = run_standard(section_of({u}));
+        EXPECT_EQ(r->line_text(),
+                  "+****  a.c\n"
+                  "+0x0000100A     6\n"
+                  "+0x00001004    11\n"
+                  "+0x00001012    13\n"  // the end of the sequence is a row of its own
+                  "+0x0000100A    14\n")
+            << version;
+    }
+}
+
+TEST(StandardDebugLine, OperandsAndAddressesAreInTheFilesByteOrder) {
+    for (bool little : {false, true}) {
+        LineUnitBuilder u = compiler_unit(3, little);
+        u.file("a.c").set_address(0x12345678).copy();
+        u.fixed_advance_pc(0x0102).advance_line(1).copy();  // not scaled
+        u.const_add_pc().advance_line(1).copy();            // special 255: (242 / 14) x 2 = 34
+        u.end_sequence();
+        auto r = run_standard(section_of({u}), false, little ? ByteOrder::little : ByteOrder::big);
+        EXPECT_EQ(r->line_text(),
+                  "+****  a.c\n"
+                  "+0x12345678     1\n"
+                  "+0x1234577A     2\n"
+                  "+0x1234579C     3\n")
+            << little;
+    }
+}
+
+TEST(StandardDebugLine, LaterStandardAndExtendedOpcodesArePassedOverAndNamed) {
+    LineUnitBuilder u = compiler_unit(4);
+    u.opcode_base = 15;  // 13 with one operand, 14 with two
+    u.standard_opcode_lengths = {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 1, 2};
+    u.file("a.c").set_address(0x100);
+    u.raw({10, 11, 12, 0x81, 0x01});          // set_prologue_end, set_epilogue_begin, set_isa 129
+    u.raw({13, 0x80, 0x01, 14, 0x05, 0x06});  // declared operand counts
+    u.set_discriminator(3).extended(0x80, {1, 2});
+    u.copy().end_sequence();
+    auto r = run_standard(section_of({u}), true);
+    const std::string& text = r->line_text();
+    for (const char* shown : {"/max_ops            0x01 \n",
+                              "/ DW_set_prologue_end(0x0A) \n",
+                              "/ DW_set_epilogue_begin(0x0B) \n",
+                              "/ DW_set_isa(0x0C)          op(0x81) \n",
+                              "/ DW_standard(0x0D)         op(0x80) \n",
+                              "/ DW_standard(0x0E)         op(0x5) op(0x6) \n",
+                              "/ DW_LNS_extended(0x00)     length(0x2) DW_set_discriminator(0x04) sub(0x3) \n",
+                              "/ DW_LNS_extended(0x00)     length(0x3) sub(0x1) sub(0x2) \n",
+                              "+****  a.c\n+0x00000100     1\n"})
+        EXPECT_NE(text.find(shown), text.npos) << shown;
+}
+
+TEST(StandardDebugLine, AnEndOfSequenceResetsTheRegistersToFileOne) {
+    LineUnitBuilder u = compiler_unit(3);
+    u.file("a.c").file("b.h");
+    u.set_address(0x200).advance_line(4).copy();  // a.c line 5: before any set_file, file 1
+    u.set_file(2).advance_line(2).copy();         // b.h line 7
+    u.advance_pc(4).end_sequence();               // b.h line 7 ends at 0x208
+    u.advance_line(1).copy().end_sequence();      // a.c line 2 at address 0
+    auto r = run_standard(section_of({u}));
+    EXPECT_EQ(r->line_text(),
+              "+****  a.c\n"
+              "+0x00000200     5\n"
+              "+****  b.h\n"
+              "+0x00000208     7\n"
+              "+****  a.c\n"
+              "+0x00000000     2\n");
+}
+
+TEST(StandardDebugLine, SeveralOperationsPerInstructionAdvanceTheAddressByInstructions) {
+    LineUnitBuilder u = compiler_unit(4);
+    u.maximum_operations_per_instruction = 3;
+    u.minimum_instruction_length = 8;
+    u.file("v.c").set_address(0x1000);
+    u.advance_pc(4).copy();              // op_index 1, address + 8
+    u.special(13 + 2 * 14 + 5);          // 2 operations more: op_index 0, address + 8; line + 0
+    u.advance_line(1).advance_pc(1).copy();  // op_index 1, same address
+    u.end_sequence();
+    auto r = run_standard(section_of({u}));
+    EXPECT_EQ(r->line_text(), "+****  v.c\n+0x00001010     1\n+0x00001010     2\n");
+}
+
+// A version 5 header: file 0 is the primary source file, and paths may be
+// in the header, in ".debug_line_str" or in ".debug_str".
+TEST(StandardDebugLine, Version5EntryFormatsAndZeroBasedFiles) {
+    for (bool little : {false, true}) {
+        LineUnitBuilder u = compiler_unit(5, little);
+        u.minimum_instruction_length = 1;
+        StandardSections strings;
+        strings.str = {'x', 0, '/', 'w', 0};
+        strings.line_str = {'/', 'w', 0, 'm', 'a', 'i', 'n', '.', 'c', 0, 'k', 'i', 'n', 'd', 's', '.', 'h', 0};
+        u.directory_format = {{DW_LNCT_path, DW_FORM_strp}};
+        u.directory_count = 1;
+        u.number(u.directory_entries, 2, 4);
+        u.file_format = {{DW_LNCT_path, DW_FORM_line_strp}, {DW_LNCT_directory_index, DW_FORM_udata},
+                         {DW_LNCT_timestamp, DW_FORM_data4},  {DW_LNCT_size, DW_FORM_data8},
+                         {DW_LNCT_MD5, DW_FORM_data16},       {0x2001, DW_FORM_block}};
+        u.file_count = 3;
+        for (std::uint32_t path : {3u, 3u, 10u}) {  // main.c twice, as Clang writes it, then kinds.h
+            u.number(u.file_entries, path, 4);
+            u.file_entries.uleb(0);
+            u.number(u.file_entries, 100000000, 4);
+            u.number(u.file_entries, 300, 8);
+            u.file_entries.fill(16, 0xAB).uleb(2).u8(1).u8(2);
+        }
+        u.set_address(0x400, 4).copy();              // file 1 until a set_file
+        u.set_file(2).advance_line(1).copy();        // kinds.h
+        u.set_file(0).advance_line(1).copy();        // file 0
+        u.end_sequence();
+        auto r = run_standard(section_of({u}), true, little ? ByteOrder::little : ByteOrder::big, strings);
+        const std::string& text = r->line_text();
+        EXPECT_NE(text.find("/address_size       0x04 \n/seg_sel_size       0x00 \n"), text.npos) << little;
+        EXPECT_NE(text.find("/format             DW_LNCT_directory_index(0x02) DW_FORM_udata(0x0F)"), text.npos);
+        EXPECT_NE(text.find("/directories {/w]\n"), text.npos);
+        EXPECT_NE(text.find("/----- FileName[main.c] Index[0] Time[100000000] Length[300] -----\n"
+                            "/----- MD5[ABABABABABABABABABABABABABABABAB] -----\n"),
+                  text.npos);
+        std::string records;  // the file lines and line records, without the trace
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            if (text[at] == '+') records += text.substr(at, end + 1 - at);
+            at = end + 1;
+        }
+        EXPECT_EQ(records,
+                  "+****  main.c\n+0x00000400     1\n"
+                  "+****  kinds.h\n+0x00000400     2\n"
+                  "+****  main.c\n+0x00000400     3\n")
+            << little;
+    }
+}
+
+TEST(StandardDebugLine, Version5StringsOutsideTheirSectionStopThePassAtTheirOffset) {
+    LineUnitBuilder u = compiler_unit(5);
+    u.directory_format = {{DW_LNCT_path, DW_FORM_string}};
+    u.directory_count = 1;
+    u.directory_entries.cstring("/w");
+    u.file_format = {{DW_LNCT_path, DW_FORM_line_strp}};
+    u.file_count = 1;
+    u.file_entries.be32(0x40);  // .debug_line_str has 4 bytes
+    u.copy().end_sequence();
+    const std::vector<std::uint8_t> section = section_of({u});
+    PassEnd ended;
+    StandardSections strings;
+    strings.line_str = {'a', '.', 'c', 0};
+    auto r = run_standard(section, false, ByteOrder::big, strings, &ended);
+    EXPECT_EQ(r->line_text(), "");
+    // The offset field is the last 4 bytes before the program (4 bytes).
+    const std::size_t line_start = r->elf.section_table[2].sh_offset;
+    EXPECT_EQ(ended.stop.offset, line_start + section.size() - 4 - 4);
+    EXPECT_EQ(ended.stop.cause, StopCause::outside_window);
+
+    LineUnitBuilder unknown_form = u;
+    unknown_form.file_format = {{DW_LNCT_path, DW_FORM_addrx}};
+    auto bad = run_standard(section_of({unknown_form}), false, ByteOrder::big, strings, &ended);
+    EXPECT_EQ(ended.stop.cause, StopCause::bad_value);
+    EXPECT_EQ(ended.stop.offset, line_start + section.size() - 4 - 4);
+    EXPECT_EQ(bad->line_text(), "");
+}
+
+TEST(StandardDebugLine, HugeEntryCountsAreBoundedByTheUnit) {
+    LineUnitBuilder u = compiler_unit(5);
+    u.directory_count = 0xFFFFFFFF;  // no format: nothing to read per entry
+    u.file_format = {{DW_LNCT_path, DW_FORM_string}};
+    u.file_count = 0xFFFFFFFF;
+    u.file_entries.cstring("a.c");
+    const auto start = std::chrono::steady_clock::now();
+    PassEnd ended;
+    auto r = run_standard(section_of({u}), true, ByteOrder::big, {}, &ended);
+    // The second file name runs to the unit's end.
+    EXPECT_EQ(ended.outcome, PassOutcome::stopped);
+    EXPECT_EQ(ended.stop.cause, StopCause::unterminated);
+    EXPECT_NE(r->line_text().find("/----- FileName[a.c] "), std::string::npos);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+}
+
+TEST(StandardDebugLine, SixtyFourBitAndUnknownVersionUnitsArePassedOverByTheirLength) {
+    LineUnitBuilder good = compiler_unit(3);
+    good.file("good.c").copy().end_sequence();
+    ByteWriter section;
+    section.be32(0xFFFFFFFF).be(6, 8).fill(6, 0xEE);  // a 64-bit unit of 6 bytes
+    LineUnitBuilder later = good;
+    later.version = 6;
+    section.append(later.build()).append(good.build());
+    PassEnd ended;
+    auto r = run_standard(section.bytes, true, ByteOrder::big, {}, &ended);
+    EXPECT_EQ(describe_pass_end(ended), "done");
+    const std::string& text = r->line_text();
+    EXPECT_NE(text.find("/length             0xFFFFFFFF 0x00000000 0x00000006 \n"), text.npos);
+    EXPECT_NE(text.find("/version            0x0006 \n"), text.npos);
+    EXPECT_TRUE(text.ends_with("+****  good.c\n+0x00000000     1\n"
+                               "/ DW_LNS_extended(0x00)     length(0x1) DW_end_sequence(0x01) \n"));
 }
 
 }  // namespace

@@ -20,11 +20,13 @@ using testing::LineUnitBuilder;
 
 const std::vector<std::string> output_files{"prog.LIN", "prog.SYM"};
 
-void run_case(const std::string& golden_case, const std::vector<std::uint8_t>& elf, bool tracing) {
+void run_case(const std::string& golden_case, const std::vector<std::uint8_t>& elf, bool tracing,
+              bool standard_dwarf = false) {
     testing::ScratchDir dir;
     testing::write_file(dir.file("prog.abs"), testing::as_string(elf));
     std::vector<std::string> args{"prog.abs"};
     if (tracing) args.push_back("-d");
+    if (standard_dwarf) args.push_back("-g");
     testing::ProgramResult result = testing::run_program(dir.path, args);
     testing::expect_golden(golden_case, dir.path, result, output_files);
 }
@@ -36,6 +38,44 @@ std::vector<std::uint8_t> elf_with_lines(const std::vector<LineUnitBuilder>& uni
     b.add_section(".text", {0x00, 0x09, 0x00, 0x0B}).sh_addr = 0x1000;
     b.add_section(".debug_line", section.bytes);
     return b.build();
+}
+
+// "-g -d": a DWARF 3 unit as GCC writes it and a DWARF 5 unit in the
+// layout Clang writes (its entry formats here with forms of DWARF 2, whose
+// trace names do not depend on the form tables of DWARF 5).
+TEST(ElfGolden, StandardLineProgramsTraced) {
+    LineUnitBuilder gcc;
+    gcc.version = 3;
+    gcc.line_base = -5;
+    gcc.line_range = 14;
+    gcc.opcode_base = 13;
+    gcc.standard_opcode_lengths = {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1};
+    gcc.leb128_file_fields = true;
+    gcc.include_directories = {"include"};
+    gcc.file("main.c").file("main.h", 1);
+    gcc.set_address(0x1000).advance_line(9).copy();           // main.c 10, before any set_file
+    gcc.special(13 + 14 + 6).set_discriminator(1);            // main.c 11 at 0x1002
+    gcc.set_file(2).special(13 + 2 * 14 + 9).const_add_pc();  // main.h 15 at 0x1006, then 34 bytes on
+    gcc.advance_pc(2).end_sequence();                         // the end row: main.h 15 at 0x102C
+
+    LineUnitBuilder clang = gcc;
+    clang.version = 5;
+    clang.minimum_instruction_length = 1;
+    clang.program = {};
+    clang.directory_format = {{0x1, 0x08}};  // DW_LNCT_path as DW_FORM_string
+    clang.directory_count = 1;
+    clang.directory_entries.cstring("/w");
+    clang.file_format = {{0x1, 0x08}, {0x2, 0x0b}, {0x4, 0x0f}};  // path, directory_index (data1), size (udata)
+    clang.file_count = 2;
+    clang.file_entries.cstring("lib.c").u8(0).uleb(1000).cstring("lib.h").u8(0).uleb(200);
+    clang.set_address(0x2000).advance_line(4).copy().raw({10});    // file 1 (lib.h) line 5, set_prologue_end
+    clang.set_file(0).fixed_advance_pc(6).advance_line(2).copy();  // file 0 (lib.c) line 7 at 0x2006
+    clang.end_sequence();
+
+    ElfBuilder b;
+    b.add_section(".text", {0x00, 0x09, 0x00, 0x0B}).sh_addr = 0x1000;
+    b.add_section(".debug_line", ByteWriter{}.append(gcc.build()).append(clang.build()).bytes);
+    run_case("elf_standard_lines_trace", b.build(), true, true);
 }
 
 TEST(ElfGolden, SixtyFourBitFileIsTracedAndNotRead) {

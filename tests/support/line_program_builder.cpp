@@ -49,7 +49,8 @@ LineUnitBuilder& LineUnitBuilder::const_add_pc() {
 }
 
 LineUnitBuilder& LineUnitBuilder::fixed_advance_pc(std::uint16_t n) {
-    program.u8(9).be16(n);
+    program.u8(9);
+    number(program, n, 2);
     return *this;
 }
 
@@ -67,7 +68,7 @@ LineUnitBuilder& LineUnitBuilder::end_sequence() { return extended(1, {}); }
 
 LineUnitBuilder& LineUnitBuilder::set_address(std::uint64_t address, std::size_t size) {
     ByteWriter operand;
-    operand.be(address, size);
+    number(operand, address, size);
     return extended(2, operand.bytes);
 }
 
@@ -78,6 +79,20 @@ LineUnitBuilder& LineUnitBuilder::define_file(const std::string& name, std::uint
     return extended(3, operands.bytes);
 }
 
+LineUnitBuilder& LineUnitBuilder::set_discriminator(std::uint64_t n) {
+    ByteWriter operand;
+    operand.uleb(n);
+    return extended(4, operand.bytes);
+}
+
+void LineUnitBuilder::number(ByteWriter& w, std::uint64_t value, std::size_t size) const {
+    if (!little_endian) {
+        w.be(value, size);
+        return;
+    }
+    for (std::size_t i = 0; i < size; ++i) w.u8(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
 LineUnitBuilder& LineUnitBuilder::raw(const std::vector<std::uint8_t>& bytes) {
     program.append(bytes);
     return *this;
@@ -85,26 +100,40 @@ LineUnitBuilder& LineUnitBuilder::raw(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<std::uint8_t> LineUnitBuilder::build() const {
     ByteWriter prologue;  // from minimum_instruction_length to the end of the file table
-    prologue.u8(minimum_instruction_length).u8(default_is_stmt).u8(static_cast<std::uint8_t>(line_base));
+    prologue.u8(minimum_instruction_length);
+    if (version >= 4) prologue.u8(maximum_operations_per_instruction);
+    prologue.u8(default_is_stmt).u8(static_cast<std::uint8_t>(line_base));
     prologue.u8(line_range).u8(opcode_base).append(standard_opcode_lengths);
-    for (const std::string& directory : include_directories) prologue.cstring(directory);
-    prologue.u8(0);
-    for (const LineFileSpec& f : files) {
-        prologue.cstring(f.name);
-        if (leb128_file_fields)
-            prologue.uleb(f.directory).uleb(f.time).uleb(f.length);
-        else
-            prologue.u8(static_cast<std::uint8_t>(f.directory))
-                .u8(static_cast<std::uint8_t>(f.time))
-                .u8(static_cast<std::uint8_t>(f.length));
+    if (version >= 5) {
+        prologue.u8(static_cast<std::uint8_t>(directory_format.size()));
+        for (const auto& [content, form] : directory_format) prologue.uleb(content).uleb(form);
+        prologue.uleb(directory_count).append(directory_entries.bytes);
+        prologue.u8(static_cast<std::uint8_t>(file_format.size()));
+        for (const auto& [content, form] : file_format) prologue.uleb(content).uleb(form);
+        prologue.uleb(file_count).append(file_entries.bytes);
     }
-    prologue.u8(0);
+    if (version < 5) {
+        for (const std::string& directory : include_directories) prologue.cstring(directory);
+        prologue.u8(0);
+        for (const LineFileSpec& f : files) {
+            prologue.cstring(f.name);
+            if (leb128_file_fields)
+                prologue.uleb(f.directory).uleb(f.time).uleb(f.length);
+            else
+                prologue.u8(static_cast<std::uint8_t>(f.directory))
+                    .u8(static_cast<std::uint8_t>(f.time))
+                    .u8(static_cast<std::uint8_t>(f.length));
+        }
+        prologue.u8(0);
+    }
 
     ByteWriter unit;
-    const std::size_t after_length = 2 + 4 + prologue.size() + program.size();
-    unit.be32(total_length.value_or(static_cast<std::uint32_t>(after_length)));
-    unit.be16(version);
-    unit.be32(prologue_length.value_or(static_cast<std::uint32_t>(prologue.size())));
+    const std::size_t sizes = version >= 5 ? 2 : 0;  // address_size, segment_selector_size
+    const std::size_t after_length = 2 + sizes + 4 + prologue.size() + program.size();
+    number(unit, total_length.value_or(static_cast<std::uint32_t>(after_length)), 4);
+    number(unit, version, 2);
+    if (version >= 5) unit.u8(address_size).u8(segment_selector_size);
+    number(unit, prologue_length.value_or(static_cast<std::uint32_t>(prologue.size())), 4);
     unit.append(prologue.bytes).append(program.bytes);
     return unit.bytes;
 }

@@ -1,0 +1,107 @@
+#include "elf/line_entry_formats.h"
+
+#include "elf/dwarf_codes.h"
+#include "elf/leb128.h"
+
+namespace kestrix {
+
+namespace {
+
+// Bytes of an MD5 digest (DW_FORM_data16).
+constexpr std::size_t md5_bytes = 16;
+
+// The value of one field: a number, a text, or raw bytes (blocks, data16).
+struct field_value {
+    std::uint64_t number = 0;
+    std::string_view text;
+    std::string_view bytes;
+};
+
+ByteCursor section_named(const ElfState& elf, std::string_view name) {
+    return window_cursor(elf, find_section_window(elf, name));
+}
+
+// The text at `offset` of a string section; a stop at `field` when the
+// offset lies outside the section or the text runs to its end.
+CursorStop string_at(const ByteCursor& section, std::uint64_t offset, std::size_t field, std::string_view& text) {
+    if (section.failed() || offset >= section.remaining()) return {field, StopCause::outside_window};
+    ByteCursor at = section.at(section.position() + static_cast<std::size_t>(offset));
+    text = at.c_string();
+    if (at.failed()) return {field, StopCause::unterminated};
+    return {};
+}
+
+// Reads one field of `form`; the forms an entry format may use.
+CursorStop read_field(ByteCursor& cursor, std::uint32_t form, const LineStringSections& strings,
+                      field_value& value) {
+    const std::size_t field = cursor.position();
+    switch (form) {
+        case DW_FORM_string: value.text = cursor.c_string(); break;
+        case DW_FORM_line_strp: return string_at(strings.line_str, cursor.u32(), field, value.text);
+        case DW_FORM_strp: return string_at(strings.str, cursor.u32(), field, value.text);
+        // Strings of a supplementary file or through the unit's string
+        // offsets: read at their size, no text here.
+        case DW_FORM_strp_sup: cursor.skip(4); break;
+        case DW_FORM_strx: read_uleb128(cursor); break;
+        case DW_FORM_strx1: cursor.skip(1); break;
+        case DW_FORM_strx2: cursor.skip(2); break;
+        case DW_FORM_strx3: cursor.skip(3); break;
+        case DW_FORM_strx4: cursor.skip(4); break;
+        case DW_FORM_udata: value.number = read_uleb128(cursor); break;
+        case DW_FORM_data1: value.number = cursor.u8(); break;
+        case DW_FORM_data2: value.number = cursor.u16(); break;
+        case DW_FORM_data4: value.number = cursor.u32(); break;
+        case DW_FORM_data8: value.number = cursor.number(8); break;
+        case DW_FORM_data16: value.bytes = cursor.bytes(md5_bytes); break;
+        case DW_FORM_block: value.bytes = cursor.bytes(read_uleb128(cursor)); break;
+        default: return {field, StopCause::bad_value};
+    }
+    return {};
+}
+
+}  // namespace
+
+SectionWindow find_section_window(const ElfState& elf, std::string_view name) {
+    SectionWindow found;
+    for (std::size_t i = 1; i < elf.section_name_table.size(); ++i)
+        if (elf.section_name_table[i] == name) found = section_window(elf, static_cast<std::uint16_t>(i));
+    return found;
+}
+
+LineStringSections find_line_string_sections(const ElfState& elf) {
+    return {section_named(elf, ".debug_line_str"), section_named(elf, ".debug_str")};
+}
+
+bool read_entry_format(ByteCursor& cursor, std::vector<line_entry_format>& format) {
+    format.clear();
+    const std::uint8_t count = cursor.u8();
+    for (std::uint8_t i = 0; i < count && !cursor.failed(); ++i) {
+        line_entry_format pair;
+        pair.content_type = read_uleb128(cursor);
+        pair.form = read_uleb128(cursor);
+        format.push_back(pair);
+    }
+    return !cursor.failed();
+}
+
+CursorStop read_line_entry(ByteCursor& cursor, const std::vector<line_entry_format>& format,
+                           const LineStringSections& strings, line_entry& entry) {
+    entry = line_entry{};
+    for (const line_entry_format& pair : format) {
+        field_value value;
+        if (CursorStop stop = read_field(cursor, pair.form, strings, value); stop.cause != StopCause::none)
+            return stop;
+        if (cursor.failed()) return cursor.stop();
+        switch (pair.content_type) {
+            case DW_LNCT_path: entry.path = value.text; break;
+            case DW_LNCT_directory_index: entry.directory_index = value.number; break;
+            case DW_LNCT_timestamp: entry.timestamp = value.number; break;
+            case DW_LNCT_size: entry.size = value.number; break;
+            case DW_LNCT_MD5: entry.md5 = value.bytes; break;
+            default: break;  // other content is passed over
+        }
+    }
+    return {};
+}
+
+}  // namespace kestrix
