@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/trace.h"
+#include "elf/dwarf_codes.h"
 #include "elf/dwarf_names.h"
 #include "elf/format_text.h"
 #include "elf/leb128.h"
@@ -58,13 +59,15 @@ std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCurs
             if (specs == max_attribute_specs) specs_end = cursor.position();
             const std::uint32_t name = read_uleb128(cursor);
             const std::uint32_t form = read_uleb128(cursor);
+            // The value of DW_FORM_implicit_const stands in the declaration.
+            if (run.standard_dwarf && form == DW_FORM_implicit_const) read_sleb128_64(cursor);
             trace_specification(run, symbol_file, name, form);
         }
         cursor.skip(2);
         if (code != 0 && code < abbrev_slots) {
             if (!table.slots[code].present) table.used.push_back(code);
             AbbrevDecl decl{true, tag, specs_pos, specs_end, static_cast<std::uint32_t>(table.specs.size()), 0};
-            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs);
+            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs, run.standard_dwarf);
             decl.spec_count = static_cast<std::uint32_t>(table.specs.size() - decl.first_spec);
             table.slots[code] = decl;
         }

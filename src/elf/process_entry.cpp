@@ -19,8 +19,11 @@ constexpr std::size_t max_attribute_line = 1022;
 // so an operation whose operands run past its block reads zeros.
 constexpr std::size_t block_view_size = 1024;
 
+// DW_FORM_exprloc is known only to the standard reading; the default one
+// reads no value for it, so its first word is 0 either way.
 bool is_block_form(std::uint32_t form) {
-    return form == DW_FORM_block1 || form == DW_FORM_block2 || form == DW_FORM_block4 || form == DW_FORM_block;
+    return form == DW_FORM_block1 || form == DW_FORM_block2 || form == DW_FORM_block4 || form == DW_FORM_block ||
+           form == DW_FORM_exprloc;
 }
 
 // The first 32 bits of the value as this program's (little-endian) host
@@ -56,6 +59,7 @@ void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& a
     const std::vector<std::uint8_t>& bytes = walk.scratch.block_view;
     attr.block_first = bytes[0];
     ByteCursor view = cursor_over(ByteView{bytes.data(), bytes.size()});
+    view.set_byte_order(walk.elf.byte_order);
     decode_location_op(walk.elf, view, attr.record, text);
 }
 
@@ -132,15 +136,26 @@ private:
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
     ByteCursor cursor = cursor_over(walk.elf.context.input);
     cursor.window(position, walk.section_end);
+    cursor.set_byte_order(walk.elf.byte_order);
     return cursor;
 }
 
 bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
     const std::size_t position = cursor.position();
+    const bool standard = walk.run.standard_dwarf;
+    EntryFacts facts;
     if (tag == DW_TAG_member && walk.building_symbol()) {
         if (member_listed(walk, position)) return false;
         add_member_entry(walk, position, depth);
+        if (standard) {
+            // Every member is written, located or not (a union's members,
+            // bit fields of DWARF 4 and 5).
+            facts.own_entry = walk.symbol.last_entry;
+            walk.current().ident = MEMBER;
+            walk.current().has_location = 255;
+        }
     }
+    if (standard && tag == DW_TAG_subprogram && depth == 0) reset_function_scope(walk.unit.scope);
     const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, decl);
     // Only the entries of the pass in stored order trace their attributes.
     const bool traced = depth == 0 && walk.run.tracing();
@@ -156,23 +171,44 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         value.number = 0;
         value.block_pos = 0;
         value.block_len = 0;
-        read_form_value(walk.elf, cursor, form, value, traced ? ValueText::all : ValueText::strings);
+        read_attribute_value(walk.elf, cursor, specs[i], value, traced ? ValueText::all : ValueText::strings);
         // A DW_FORM_indirect value is read, and acted on, in the form it
         // names; the trace shows the form of the declaration.
         attr.form = form == DW_FORM_indirect ? value.form : form;
         attr.value = &value;
         attr.number = first_word(walk.elf, attr.form, value);
         attr.byte = static_cast<std::uint8_t>(attr.number);
+        if (standard) {
+            attr.standard = true;
+            attr.form_class = value.form_class;
+            attr.data4_is_list = attr.form == DW_FORM_data4 && walk.elf.unit.version <= 3 &&
+                                 (attr.name == DW_AT_location || attr.name == DW_AT_frame_base);
+        }
 
         extra.clear();
-        if (attr.form == DW_FORM_block1)
+        if (attr.form == DW_FORM_block1 || (standard && attr.form_class == FormClass::block)) {
             decode_first_operation(walk, value, attr, traced ? &extra : nullptr);
-        else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing())
+            // An address given by its index is an address all the same.
+            if (standard && attr.block_first == DW_OP_addrx && attr.record.opcode == DW_OP_addr)
+                attr.block_first = DW_OP_addr;
+        } else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing()) {
             extra = name_encoding(attr.byte);
+        }
 
+        if (standard) {
+            // Each attribute of a member writes the member's own entry,
+            // wherever a reference followed before it left last_entry.
+            if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
+            note_entry_fact(facts, attr);
+            apply_origin(walk, tag, attr, facts);
+        }
         apply_symbol_rule(walk, tag, attr);
         if (walk.building_symbol()) apply_type_rule(walk, tag, attr, cursor.position(), last_attribute);
         if (traced) trace_attribute(walk, attr.name, form, value.text, extra);
+    }
+    if (standard) {
+        if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
+        finish_standard_entry(walk, tag, facts, depth);
     }
     if (walk.building_symbol() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
         walk_children(walk, cursor.position(), DW_TAG_member, walk.current().nest + 1);

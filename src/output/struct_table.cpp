@@ -254,7 +254,7 @@ bool is_member(const StructTable& table, int index) {
 
 }  // namespace
 
-void dump_struct_table(StructTable& table, OutStream& symbol_file) {
+void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unlocated) {
     // The records are built straight into the symbol file's pending text.
     RecordLines out{symbol_file.text, [&](std::string_view) { symbol_file.flush_when_full(); }};
     const int used = table.touched;  // entries past this are all zero: empty names
@@ -265,7 +265,7 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
             ++i;
             continue;
         }
-        if (e.location == 0 && e.has_location == 0 && is_member(table, i + 1)) {
+        if (!keep_unlocated && e.location == 0 && e.has_location == 0 && is_member(table, i + 1)) {
             ++i;
             while (is_member(table, i)) ++i;
             continue;

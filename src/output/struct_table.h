@@ -124,8 +124,9 @@ int next_struct_entry(RunState& run, int last_entry);
 bool entry_listed(const StructTable& table, int last, std::size_t position);
 
 // ELF dump: entries 0 to 255 as struct records, straight into the symbol
-// file; empty names and location-less heads of MEMBER runs are passed over.
-void dump_struct_table(StructTable& table, OutStream& symbol_file);
+// file; empty names and (unless `keep_unlocated`, the standard reading)
+// location-less heads of MEMBER runs are passed over.
+void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unlocated = false);
 
 // IEEE-695 dump: entries 0 to the last in use; only empty names are passed
 // over; each line goes through emit_line at `level`; at most one floc row.
