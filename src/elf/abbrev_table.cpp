@@ -52,6 +52,7 @@ std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCurs
         const std::uint32_t code = read_uleb128(cursor);
         const std::uint32_t tag = read_uleb128(cursor);
         trace_declaration_start(run, symbol_file, code, tag);
+        const bool has_children = cursor.peek() != 0;  // DW_CHILDREN_yes
         trace_fields(run, symbol_file, "/Childe", cursor, 1, 1);
         const std::size_t specs_pos = cursor.position();
         std::size_t specs_end = table.section_end;
@@ -66,7 +67,8 @@ std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCurs
         cursor.skip(2);
         if (code != 0 && code < abbrev_slots) {
             if (!table.slots[code].present) table.used.push_back(code);
-            AbbrevDecl decl{true, tag, specs_pos, specs_end, static_cast<std::uint32_t>(table.specs.size()), 0};
+            AbbrevDecl decl{true, tag, specs_pos, specs_end, static_cast<std::uint32_t>(table.specs.size()), 0,
+                            has_children};
             decode_attribute_specs(specs_cursor(elf, table, decl), table.specs, run.standard_dwarf);
             decl.spec_count = static_cast<std::uint32_t>(table.specs.size() - decl.first_spec);
             table.slots[code] = decl;

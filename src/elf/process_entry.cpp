@@ -301,7 +301,36 @@ const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uin
 
 }  // namespace
 
+namespace {
+
+// The standard reading walks the children as a tree: an entry of another
+// tag is passed over with all of its own children (Clang writes an
+// anonymous union's type, with its members, among the members of the
+// structure that holds it), and the walk ends with the parent's null entry
+// or the unit.
+void walk_child_tree(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
+    ByteCursor cursor = info_cursor(walk, position);
+    std::size_t level = 0;  // how deep below the parent's children the walk is
+    while (!cursor.failed() && cursor.position() < walk.elf.unit.end) {
+        const std::uint32_t code = read_uleb128(cursor);
+        if (code == 0) {
+            if (level == 0) return;
+            --level;
+            continue;
+        }
+        const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
+        if (!decl) return;
+        const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, *decl);
+        if (level != 0 || decl->tag != wanted || !process_entry(walk, cursor, decl->tag, *decl, depth))
+            skip_attributes(walk.elf, cursor, specs);
+        if (decl->has_children) ++level;
+    }
+}
+
+}  // namespace
+
 void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
+    if (walk.run.standard_dwarf) return walk_child_tree(walk, position, wanted, depth);
     ByteCursor cursor = info_cursor(walk, position);
     for (;;) {
         const AbbrevDecl* decl = next_wanted_entry(walk, cursor, wanted);

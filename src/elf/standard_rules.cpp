@@ -138,11 +138,20 @@ void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, Entr
 }
 
 void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth) {
+    // Type entries write the symbol being built; met in stored order, with
+    // no symbol, they write nothing.
+    const bool building = walk.building_symbol();
     switch (tag) {
-        case DW_TAG_subrange_type: count_subrange(walk.current(), facts); break;
+        case DW_TAG_subrange_type:
+            if (building) count_subrange(walk.current(), facts);
+            break;
         case DW_TAG_enumeration_type:
-            if (walk.building_symbol() && !facts.own_type && walk.current().typen.empty())
+            if (building && !facts.own_type && walk.current().typen.empty())
                 set_entry_text(walk.current().typen, "int");
+            break;
+        case DW_TAG_pointer_type:
+            // A pointer to void has no DW_AT_type; it is a pointer all the same.
+            if (building && !facts.own_type) walk.current().kind |= POINTER;
             break;
         case DW_TAG_member:
             if (facts.own_entry >= 0 && facts.has_data_bit_offset)
