@@ -81,6 +81,22 @@ void convert_data_bit_offset(InfoWalk& walk, struct_symbol_entry& member, const 
     member.bit_off = static_cast<std::uint32_t>(big_endian ? within : unit_bits - within - facts.bit_size);
 }
 
+// Clang writes DW_AT_external after DW_AT_low_pc: whether a function is
+// external is known once its entry is read.
+void settle_program_class(InfoWalk& walk) {
+    struct_symbol_entry& symbol = walk.entry(0);
+    if (symbol.ident != PROGRAM && symbol.ident != S_PROGRAM) return;
+    if (symbol.external != 0) {
+        symbol.ident = PROGRAM;
+        symbol.fstart = 0;
+        symbol.fend = 0;
+    } else {
+        symbol.ident = S_PROGRAM;
+        symbol.fstart = walk.unit.scope.unit_low_pc;
+        symbol.fend = walk.unit.scope.unit_high_pc;
+    }
+}
+
 }  // namespace
 
 void reset_function_scope(ScopeValues& scope) {
@@ -166,6 +182,7 @@ void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& 
                 clear_struct_table(walk, ClearMode::next_symbol);
                 break;
             }
+            if (tag == DW_TAG_subprogram) settle_program_class(walk);
             if (walk.building_symbol() && !facts.own_type && facts.has_origin_type) {
                 KeepCurrentEntry kept(walk);
                 follow_type_ref(walk, static_cast<std::uint32_t>(facts.origin_type), walk.entry(0).nest + 1);
