@@ -34,9 +34,9 @@ void trace_declaration_start(RunState& run, OutStream* file, std::uint32_t code,
 void trace_specification(RunState& run, OutStream* file, std::uint32_t name, std::uint32_t form) {
     if (!run.tracing()) return;
     std::string line = "/";
-    line += name_attribute(name);
+    line += name_attribute_read(name, run.standard_dwarf);
     line += ' ';
-    line += name_form(form);
+    line += name_form_read(form, run.standard_dwarf);
     line += '\n';
     trace_line(run, file, line);
 }

@@ -62,7 +62,7 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
             trace_entry(walk, entry_start, "Null entry", code);
             continue;
         }
-        if (walk.run.tracing()) trace_entry(walk, entry_start, name_tag(decl->tag), code);
+        if (walk.run.tracing()) trace_entry(walk, entry_start, name_tag_read(decl->tag, walk.run.standard_dwarf), code);
         // Every entry of the pass counts its references afresh: unnamed
         // entries (parameters of prototypes, say) leave the table as it is,
         // and their counts must not use up those of the next named symbol.

@@ -178,7 +178,7 @@ void read_index(const ElfState& elf, ByteCursor& cursor, std::uint32_t code, std
                 ValueText shown) {
     std::uint64_t index = 0;
     if (size == 0) {
-        read_leb64(cursor, false, value, ValueText::none);
+        read_leb64(cursor, false, value, shown);
     } else {
         read_fixed(cursor, size, value, shown);
     }

@@ -82,9 +82,9 @@ void add_member_entry(InfoWalk& walk, std::size_t position, int depth) {
 void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, const std::string& text,
                      const std::string& extra) {
     std::string line = "/ ";
-    line += name_attribute(name);
+    line += name_attribute_read(name, walk.run.standard_dwarf);
     line += ' ';
-    line += name_form(form);
+    line += name_form_read(form, walk.run.standard_dwarf);
     line += ' ';
     line += text;
     line += ' ';

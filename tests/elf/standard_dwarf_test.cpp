@@ -69,6 +69,18 @@ TEST(StandardDwarf, GccDwarf4ModuleGivesTheSameRecordsInEitherByteOrder) {
     }
 }
 
+TEST(StandardDwarf, TraceShowsTheFormsOfTheStandardByName) {
+    DwarfBuilder d = gcc_dwarf4_module(true, 5);
+    Converted c = convert_standard(d, machine_arm, true);
+    const std::string& text = c.text();
+    EXPECT_NE(text.find("\n/DW_AT_external(0x3F)              DW_FORM_flag_present(0x19)\n"), std::string::npos);
+    EXPECT_NE(text.find("\n/ DW_AT_name(0x03)                  DW_FORM_strp(0x0E)       g_outer \n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" DW_FORM_exprloc(0x18)    0x91 0x78  DW_OP_fbreg(-8)       @(.-8+FB)\n"), std::string::npos);
+    EXPECT_NE(text.find("\n/unit_type          0x01 \n"), std::string::npos);
+}
+
 TEST(StandardDwarf, WithoutTheSwitchNothingChanges) {
     // Little-endian is not read at all; a big-endian DWARF 4 module is read
     // as DWARF 2 (its strp names are no names).
