@@ -308,10 +308,21 @@ namespace {
 // anonymous union's type, with its members, among the members of the
 // structure that holds it), and the walk ends with the parent's null entry
 // or the unit.
+//
+// Every reference to a type walks its children again, so a walk reads at
+// most max_child_entries entries: a type whose children never end (no null
+// entry before a long run of others) would otherwise cost that run once per
+// reference.
+constexpr std::size_t max_child_entries = 1 << 16;
+
 void walk_child_tree(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
     ByteCursor cursor = info_cursor(walk, position);
     std::size_t level = 0;  // how deep below the parent's children the walk is
-    while (!cursor.failed() && cursor.position() < walk.elf.unit.end) {
+    for (std::size_t entries = 0; !cursor.failed() && cursor.position() < walk.elf.unit.end; ++entries) {
+        if (entries == max_child_entries) {
+            report_follow_cut(walk, SymbolCut::children);
+            return;
+        }
         const std::uint32_t code = read_uleb128(cursor);
         if (code == 0) {
             if (level == 0) return;

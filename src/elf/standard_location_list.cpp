@@ -60,6 +60,8 @@ void read_loc_list(ElfState& elf, OutStream* file, std::uint64_t base, ListRows&
     if (size == 0 || size > 8) return;
     std::string texts;
     for (int entries = 0; entries < max_list_entries && !cursor.failed(); ++entries) {
+        // Without a trace nothing after the rows could change the output.
+        if (!file && list.count >= floc_rows) return;
         const std::size_t entry_pos = cursor.position();
         const std::uint64_t begin = cursor.number(size);
         const std::uint64_t end = cursor.number(size);
@@ -93,6 +95,7 @@ std::uint64_t indexed_address(const ElfState& elf, std::uint64_t index) {
 void read_loclists_list(ElfState& elf, std::uint64_t base, ListRows& list, ByteCursor& cursor) {
     const std::uint32_t size = elf.address_size;
     for (int entries = 0; entries < max_list_entries && !cursor.failed(); ++entries) {
+        if (list.count >= floc_rows) return;  // nothing after the rows could change the output
         const std::uint8_t kind = cursor.u8();
         std::uint64_t begin = 0, end = 0;
         switch (kind) {

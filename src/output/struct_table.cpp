@@ -21,6 +21,7 @@ void report_symbol_cut(RunState& run, std::uint8_t& reported, SymbolCut cut, std
         case SymbolCut::type_chain: what = "a type chain of more than 1024 types"; break;
         case SymbolCut::nested_follows: what = "more than 256 nested type references"; break;
         case SymbolCut::entry_follows: what = "more than 256 type references for one entry"; break;
+        case SymbolCut::children: what = "more than 65536 entries among the children of a type"; break;
     }
     std::string line = "Symbol ";
     line += name;

@@ -144,6 +144,8 @@ void normalise_type_name(std::string& typen);
 //   type_chain   "a type chain of more than 1024 types"
 //   nested_follows "more than 256 nested type references"
 //   entry_follows  "more than 256 type references for one entry"
+//   children     "more than 65536 entries among the children of a type"
+//                (the standard reading, "-g")
 // What was built up to the bound is kept and written.
 enum class SymbolCut : std::uint8_t {
     entries = 1,
@@ -151,6 +153,7 @@ enum class SymbolCut : std::uint8_t {
     type_chain = 4,
     nested_follows = 8,
     entry_follows = 16,
+    children = 32,
 };
 
 // Prints the line for `cut` unless `reported` (cleared per symbol by its
