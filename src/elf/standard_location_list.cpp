@@ -27,13 +27,21 @@ struct ListRows {
     location_operation record;  // shared by the entries of one list, as in the default reading
 };
 
+// Operations of one expression decoded, at most; the bytes after them are
+// passed over. Compilers write a handful; a list read from a module of
+// another dialect may hold lengths of up to 65535 bytes in every entry,
+// and decoding them all for every symbol would cost far more than the
+// module's size.
+constexpr int max_expression_operations = 64;
+
 // Decodes an expression of `length` bytes into the list's record.
 void decode_expression(const ElfState& elf, ByteCursor& cursor, std::uint64_t length, location_operation& record,
                        std::string* texts) {
     std::string text;
     ByteCursor expression = cursor.sub(static_cast<std::size_t>(std::min<std::uint64_t>(length, cursor.remaining())));
     if (length > expression.remaining()) cursor.fail();
-    while (!expression.at_end() && !expression.failed()) {
+    for (int operations = 0; operations < max_expression_operations && !expression.at_end() && !expression.failed();
+         ++operations) {
         decode_location_op(elf, expression, record, texts ? &text : nullptr);
         if (texts && texts->size() < max_operation_texts) texts->append(text, 0, max_operation_texts - texts->size());
     }
