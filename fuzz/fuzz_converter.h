@@ -11,14 +11,20 @@ namespace kestrix::fuzz {
 
 using Converter = bool (*)(RunState&, const std::string&, const std::string&, ByteView);
 
-inline void convert_once(Converter converter, const std::uint8_t* data, std::size_t size) {
+// `standard_dwarf`: also as with "-g" (the ELF reader's second reading).
+inline void convert_once(Converter converter, const std::uint8_t* data, std::size_t size,
+                         bool standard_dwarf = false) {
     // Both trace settings matter: trace mode renders every field it reads.
-    for (std::uint16_t level : {std::uint16_t{0}, trace_on}) {
-        OutStream console;
-        RunState run;
-        run.console = &console;
-        run.debug_level = level;
-        converter(run, "/dev/null", "/dev/null", ByteView{data, size});
+    for (bool standard : {false, true}) {
+        if (standard && !standard_dwarf) continue;
+        for (std::uint16_t level : {std::uint16_t{0}, trace_on}) {
+            OutStream console;
+            RunState run;
+            run.console = &console;
+            run.debug_level = level;
+            run.standard_dwarf = standard;
+            converter(run, "/dev/null", "/dev/null", ByteView{data, size});
+        }
     }
 }
 

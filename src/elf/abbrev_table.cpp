@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/trace.h"
+#include "elf/dwarf_codes.h"
 #include "elf/dwarf_names.h"
 #include "elf/format_text.h"
 #include "elf/leb128.h"
@@ -33,9 +34,9 @@ void trace_declaration_start(RunState& run, OutStream* file, std::uint32_t code,
 void trace_specification(RunState& run, OutStream* file, std::uint32_t name, std::uint32_t form) {
     if (!run.tracing()) return;
     std::string line = "/";
-    line += name_attribute(name);
+    line += name_attribute_read(name, run.standard_dwarf);
     line += ' ';
-    line += name_form(form);
+    line += name_form_read(form, run.standard_dwarf);
     line += '\n';
     trace_line(run, file, line);
 }
@@ -51,6 +52,7 @@ std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCurs
         const std::uint32_t code = read_uleb128(cursor);
         const std::uint32_t tag = read_uleb128(cursor);
         trace_declaration_start(run, symbol_file, code, tag);
+        const bool has_children = cursor.peek() != 0;  // DW_CHILDREN_yes
         trace_fields(run, symbol_file, "/Childe", cursor, 1, 1);
         const std::size_t specs_pos = cursor.position();
         std::size_t specs_end = table.section_end;
@@ -58,13 +60,16 @@ std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCurs
             if (specs == max_attribute_specs) specs_end = cursor.position();
             const std::uint32_t name = read_uleb128(cursor);
             const std::uint32_t form = read_uleb128(cursor);
+            // The value of DW_FORM_implicit_const stands in the declaration.
+            if (run.standard_dwarf && form == DW_FORM_implicit_const) read_sleb128_64(cursor);
             trace_specification(run, symbol_file, name, form);
         }
         cursor.skip(2);
         if (code != 0 && code < abbrev_slots) {
             if (!table.slots[code].present) table.used.push_back(code);
-            AbbrevDecl decl{true, tag, specs_pos, specs_end, static_cast<std::uint32_t>(table.specs.size()), 0};
-            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs);
+            AbbrevDecl decl{true, tag, specs_pos, specs_end, static_cast<std::uint32_t>(table.specs.size()), 0,
+                            has_children};
+            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs, run.standard_dwarf);
             decl.spec_count = static_cast<std::uint32_t>(table.specs.size() - decl.first_spec);
             table.slots[code] = decl;
         }

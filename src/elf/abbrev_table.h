@@ -42,6 +42,7 @@ struct AbbrevDecl {
     // The specifications decoded: a range of AbbrevTable::specs.
     std::uint32_t first_spec = 0;
     std::uint32_t spec_count = 0;
+    bool has_children = false;  // the entries that use it are followed by children
 };
 
 // Codes 1 to 1023 have a slot; codes and tags are decoded LEB128 values, so

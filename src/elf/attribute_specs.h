@@ -19,11 +19,16 @@ struct DeclaredAttribute {
     // what was there. An entry is processed with it but passed over only up
     // to it (see skip_attributes).
     bool cut_off = false;
+    // DW_FORM_implicit_const: the value, which the declaration holds
+    // (read only where implicit values are, see below).
+    std::int64_t implicit_value = 0;
 };
 
 // Appends the pairs that begin at `specs` up to, not including, the first
 // pair that reads 0 0. A pair cut off by the cursor's end is kept, marked;
-// every pair after it reads 0 0.
-void decode_attribute_specs(ByteCursor specs, std::vector<DeclaredAttribute>& out);
+// every pair after it reads 0 0. With `implicit_values` (DWARF 5, read as
+// the standard defines it) a pair of form DW_FORM_implicit_const is
+// followed by its signed LEB128 value.
+void decode_attribute_specs(ByteCursor specs, std::vector<DeclaredAttribute>& out, bool implicit_values = false);
 
 }  // namespace kestrix

@@ -23,7 +23,10 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
 
     run_elf_passes(elf);
 
-    return close_output_files(files);
+    const bool closed = close_output_files(files);
+    // "-g" reads 32-bit ELF only: a 64-bit file is a failure, not an empty
+    // conversion.
+    return closed && !elf.wide_elf;
 }
 
 const ElfPassEnds& run_elf_passes(ElfState& elf) {

@@ -42,7 +42,7 @@ void trace_entry(InfoWalk& walk, std::size_t entry_start, std::string_view tag_t
 void flush_symbol(InfoWalk& walk) {
     walk.run.count_symbol();
     finish_struct_table(walk);
-    if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file);
+    if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file, walk.run.standard_dwarf);
     clear_struct_table(walk, ClearMode::next_symbol);
 }
 
@@ -62,7 +62,7 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
             trace_entry(walk, entry_start, "Null entry", code);
             continue;
         }
-        if (walk.run.tracing()) trace_entry(walk, entry_start, name_tag(decl->tag), code);
+        if (walk.run.tracing()) trace_entry(walk, entry_start, name_tag_read(decl->tag, walk.run.standard_dwarf), code);
         // Every entry of the pass counts its references afresh: unnamed
         // entries (parameters of prototypes, say) leave the table as it is,
         // and their counts must not use up those of the next named symbol.
@@ -98,6 +98,72 @@ std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_po
     return next_unit;
 }
 
+// ---- the standard reading ----
+
+void trace_standard_header(InfoWalk& walk, const UnitHeader& unit) {
+    if (!walk.run.tracing()) return;
+    ByteCursor shown = info_cursor(walk, unit.offset);
+    trace_fields(walk.run, walk.symbol_file, "/length", shown, 1, 4);
+    if (unit.offset_size == 8) trace_fields(walk.run, walk.symbol_file, "/length", shown, 1, 8);
+    trace_fields(walk.run, walk.symbol_file, "/version", shown, 1, 2);
+    if (unit.version >= 5) {
+        trace_fields(walk.run, walk.symbol_file, "/unit_type", shown, 1, 1);
+        trace_fields(walk.run, walk.symbol_file, "/size", shown, 1, 1);
+        trace_fields(walk.run, walk.symbol_file, "/offset", shown, 1, unit.offset_size);
+    } else {
+        trace_fields(walk.run, walk.symbol_file, "/offset", shown, 1, unit.offset_size);
+        trace_fields(walk.run, walk.symbol_file, "/size", shown, 1, 1);
+    }
+}
+
+// The base attributes of the unit entry (the first entry), read before any
+// entry is walked: a value that needs a base may stand before it in the same
+// entry. Its low address is read after the bases, as it may be an addrx.
+void read_unit_bases(InfoWalk& walk, const UnitHeader& unit) {
+    ElfState& elf = walk.elf;
+    elf.bases = UnitBases{};
+    FormValue value;
+    for (int round = 0; round < 2; ++round) {
+        ByteCursor cursor = info_cursor(walk, unit.first_entry);
+        const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, read_uleb128(cursor));
+        if (!decl) return;
+        for (const DeclaredAttribute& spec : declared_attributes(walk.unit.abbrevs, *decl)) {
+            if (spec.cut_off || cursor.failed() || cursor.position() >= unit.end) return;
+            read_attribute_value(elf, cursor, spec, value, ValueText::none);
+            if (round == 1) {
+                if (spec.name == DW_AT_low_pc && value.form_class == FormClass::address) elf.bases.low_pc = value.number;
+                continue;
+            }
+            if (spec.name == DW_AT_str_offsets_base) elf.bases.str_offsets = value.number;
+            else if (spec.name == DW_AT_addr_base) elf.bases.addr = value.number;
+            else if (spec.name == DW_AT_loclists_base) elf.bases.loclists = value.number;
+            else if (spec.name == DW_AT_rnglists_base) elf.bases.rnglists = value.number;
+        }
+    }
+}
+
+// One unit in its own version's layout; units that are not walked are
+// passed over by their length.
+std::variant<std::size_t, PassEnd> read_standard_unit(InfoWalk& walk, std::size_t unit_pos) {
+    ByteCursor section = info_cursor(walk, unit_pos);
+    section.set_byte_order(walk.elf.byte_order);
+    const UnitHeader unit = read_unit_header(section);
+    trace_standard_header(walk, unit);
+    const std::size_t next_unit = std::max(unit.end, unit_pos + 1);
+    if (!unit.walked()) return std::min(next_unit, walk.section_end);
+    walk.elf.unit = unit;
+    walk.elf.address_size = unit.address_size;
+    if (unit.abbrev_offset > 0xffffffffu ||
+        !read_abbrevs(walk.elf, walk.unit.abbrevs, static_cast<std::uint32_t>(unit.abbrev_offset))) {
+        const std::size_t offset_field = unit_pos + (unit.version >= 5 ? 8 : 6);
+        return walk.elf.debug_abbrev_index == 0 ? PassEnd::absent()
+                                                : PassEnd::stopped({offset_field, StopCause::bound_reached});
+    }
+    read_unit_bases(walk, unit);
+    walk_unit_entries(walk, unit.first_entry, unit.end);
+    return std::min(next_unit, walk.section_end);
+}
+
 }  // namespace
 
 void clear_struct_table(InfoWalk& walk, ClearMode mode) {
@@ -123,7 +189,8 @@ PassEnd read_debug_info(ElfState& elf) {
     for (int unit = 0; position < walk->section_end; ++unit) {
         trace_line(walk->run, walk->symbol_file,
                    format_text("/<<<<<<<<<<<<<<<<<<<< .debug_info Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit));
-        const std::variant<std::size_t, PassEnd> next = read_unit(*walk, position);
+        const std::variant<std::size_t, PassEnd> next =
+            elf.context.run.standard_dwarf ? read_standard_unit(*walk, position) : read_unit(*walk, position);
         if (const PassEnd* stop = std::get_if<PassEnd>(&next)) return *stop;
         position = std::get<std::size_t>(next);
     }

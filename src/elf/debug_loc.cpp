@@ -3,6 +3,7 @@
 #include "driver/trace.h"
 #include "elf/format_text.h"
 #include "elf/location_list.h"
+#include "elf/standard_location_list.h"
 
 namespace kestrix {
 
@@ -21,7 +22,10 @@ PassEnd read_debug_loc(ElfState& elf) {
     for (int list = 0; !cursor.at_end(); ++list) {
         trace_line(run, symbol_file, format_text("/.debug_loc Section[%d]\n", list));
         const std::size_t before = cursor.position();
-        read_location_list(elf, symbol_file, 0, nullptr, cursor, true);
+        if (run.standard_dwarf)
+            trace_standard_loc_list(elf, symbol_file, cursor);
+        else
+            read_location_list(elf, symbol_file, 0, nullptr, cursor, true);
         // With an address size of 0 a zero byte is a closing entry that
         // takes no room: the walk would stay there for ever.
         if (cursor.position() == before) return PassEnd::stopped({before, StopCause::bad_value});

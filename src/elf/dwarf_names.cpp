@@ -74,6 +74,160 @@ constexpr CodeName tag_names[] = {
     {DW_TAG_volatile_type, "DW_TAG_volatile_type"},
 };
 
+// The standard reading ("-g") names the codes that the tables above lack
+// with the standard's names.
+constexpr CodeName standard_attribute_names[] = {
+    {DW_AT_sibling, "DW_AT_sibling"},
+    {DW_AT_ordering, "DW_AT_ordering"},
+    {DW_AT_discr, "DW_AT_discr"},
+    {DW_AT_discr_value, "DW_AT_discr_value"},
+    {DW_AT_visibility, "DW_AT_visibility"},
+    {DW_AT_import, "DW_AT_import"},
+    {DW_AT_string_length, "DW_AT_string_length"},
+    {DW_AT_common_reference, "DW_AT_common_reference"},
+    {DW_AT_is_optional, "DW_AT_is_optional"},
+    {DW_AT_lower_bound, "DW_AT_lower_bound"},
+    {DW_AT_stride_size, "DW_AT_stride_size"},
+    {DW_AT_upper_bound, "DW_AT_upper_bound"},
+    {DW_AT_address_class, "DW_AT_address_class"},
+    {DW_AT_base_types, "DW_AT_base_types"},
+    {DW_AT_calling_convention, "DW_AT_calling_convention"},
+    {DW_AT_decl_column, "DW_AT_decl_column"},
+    {DW_AT_discr_list, "DW_AT_discr_list"},
+    {DW_AT_identifier_case, "DW_AT_identifier_case"},
+    {DW_AT_namelist_item, "DW_AT_namelist_item"},
+    {DW_AT_segment, "DW_AT_segment"},
+    {DW_AT_static_link, "DW_AT_static_link"},
+    {DW_AT_variable_parameter, "DW_AT_variable_parameter"},
+    {DW_AT_allocated, "DW_AT_allocated"},
+    {DW_AT_associated, "DW_AT_associated"},
+    {DW_AT_data_location, "DW_AT_data_location"},
+    {DW_AT_byte_stride, "DW_AT_byte_stride"},
+    {DW_AT_entry_pc, "DW_AT_entry_pc"},
+    {DW_AT_use_UTF8, "DW_AT_use_UTF8"},
+    {DW_AT_extension, "DW_AT_extension"},
+    {DW_AT_ranges, "DW_AT_ranges"},
+    {DW_AT_trampoline, "DW_AT_trampoline"},
+    {DW_AT_call_column, "DW_AT_call_column"},
+    {DW_AT_call_file, "DW_AT_call_file"},
+    {DW_AT_call_line, "DW_AT_call_line"},
+    {DW_AT_description, "DW_AT_description"},
+    {DW_AT_binary_scale, "DW_AT_binary_scale"},
+    {DW_AT_decimal_scale, "DW_AT_decimal_scale"},
+    {DW_AT_small, "DW_AT_small"},
+    {DW_AT_decimal_sign, "DW_AT_decimal_sign"},
+    {DW_AT_digit_count, "DW_AT_digit_count"},
+    {DW_AT_picture_string, "DW_AT_picture_string"},
+    {DW_AT_mutable, "DW_AT_mutable"},
+    {DW_AT_threads_scaled, "DW_AT_threads_scaled"},
+    {DW_AT_explicit, "DW_AT_explicit"},
+    {DW_AT_object_pointer, "DW_AT_object_pointer"},
+    {DW_AT_endianity, "DW_AT_endianity"},
+    {DW_AT_elemental, "DW_AT_elemental"},
+    {DW_AT_pure, "DW_AT_pure"},
+    {DW_AT_recursive, "DW_AT_recursive"},
+    {DW_AT_signature, "DW_AT_signature"},
+    {DW_AT_main_subprogram, "DW_AT_main_subprogram"},
+    {DW_AT_data_bit_offset, "DW_AT_data_bit_offset"},
+    {DW_AT_const_expr, "DW_AT_const_expr"},
+    {DW_AT_enum_class, "DW_AT_enum_class"},
+    {DW_AT_linkage_name, "DW_AT_linkage_name"},
+    {DW_AT_string_length_bit_size, "DW_AT_string_length_bit_size"},
+    {DW_AT_string_length_byte_size, "DW_AT_string_length_byte_size"},
+    {DW_AT_rank, "DW_AT_rank"},
+    {DW_AT_str_offsets_base, "DW_AT_str_offsets_base"},
+    {DW_AT_addr_base, "DW_AT_addr_base"},
+    {DW_AT_rnglists_base, "DW_AT_rnglists_base"},
+    {DW_AT_dwo_name, "DW_AT_dwo_name"},
+    {DW_AT_reference, "DW_AT_reference"},
+    {DW_AT_rvalue_reference, "DW_AT_rvalue_reference"},
+    {DW_AT_macros, "DW_AT_macros"},
+    {DW_AT_call_all_calls, "DW_AT_call_all_calls"},
+    {DW_AT_call_all_source_calls, "DW_AT_call_all_source_calls"},
+    {DW_AT_call_all_tail_calls, "DW_AT_call_all_tail_calls"},
+    {DW_AT_call_return_pc, "DW_AT_call_return_pc"},
+    {DW_AT_call_value, "DW_AT_call_value"},
+    {DW_AT_call_origin, "DW_AT_call_origin"},
+    {DW_AT_call_parameter, "DW_AT_call_parameter"},
+    {DW_AT_call_pc, "DW_AT_call_pc"},
+    {DW_AT_call_tail_call, "DW_AT_call_tail_call"},
+    {DW_AT_call_target, "DW_AT_call_target"},
+    {DW_AT_call_target_clobbered, "DW_AT_call_target_clobbered"},
+    {DW_AT_call_data_location, "DW_AT_call_data_location"},
+    {DW_AT_call_data_value, "DW_AT_call_data_value"},
+    {DW_AT_noreturn, "DW_AT_noreturn"},
+    {DW_AT_alignment, "DW_AT_alignment"},
+    {DW_AT_export_symbols, "DW_AT_export_symbols"},
+    {DW_AT_deleted, "DW_AT_deleted"},
+    {DW_AT_defaulted, "DW_AT_defaulted"},
+    {DW_AT_loclists_base, "DW_AT_loclists_base"},
+};
+
+constexpr CodeName standard_form_names[] = {
+    {DW_FORM_sec_offset, "DW_FORM_sec_offset"},
+    {DW_FORM_exprloc, "DW_FORM_exprloc"},
+    {DW_FORM_flag_present, "DW_FORM_flag_present"},
+    {DW_FORM_strx, "DW_FORM_strx"},
+    {DW_FORM_addrx, "DW_FORM_addrx"},
+    {DW_FORM_ref_sup4, "DW_FORM_ref_sup4"},
+    {DW_FORM_strp_sup, "DW_FORM_strp_sup"},
+    {DW_FORM_data16, "DW_FORM_data16"},
+    {DW_FORM_line_strp, "DW_FORM_line_strp"},
+    {DW_FORM_ref_sig8, "DW_FORM_ref_sig8"},
+    {DW_FORM_implicit_const, "DW_FORM_implicit_const"},
+    {DW_FORM_loclistx, "DW_FORM_loclistx"},
+    {DW_FORM_rnglistx, "DW_FORM_rnglistx"},
+    {DW_FORM_ref_sup8, "DW_FORM_ref_sup8"},
+    {DW_FORM_strx1, "DW_FORM_strx1"},
+    {DW_FORM_strx2, "DW_FORM_strx2"},
+    {DW_FORM_strx3, "DW_FORM_strx3"},
+    {DW_FORM_strx4, "DW_FORM_strx4"},
+    {DW_FORM_addrx1, "DW_FORM_addrx1"},
+    {DW_FORM_addrx2, "DW_FORM_addrx2"},
+    {DW_FORM_addrx3, "DW_FORM_addrx3"},
+    {DW_FORM_addrx4, "DW_FORM_addrx4"},
+};
+
+constexpr CodeName standard_tag_names[] = {
+    {DW_TAG_entry_point, "DW_TAG_entry_point"},
+    {DW_TAG_imported_declaration, "DW_TAG_imported_declaration"},
+    {DW_TAG_string_type, "DW_TAG_string_type"},
+    {DW_TAG_variant, "DW_TAG_variant"},
+    {DW_TAG_common_block, "DW_TAG_common_block"},
+    {DW_TAG_common_inclusion, "DW_TAG_common_inclusion"},
+    {DW_TAG_module, "DW_TAG_module"},
+    {DW_TAG_set_type, "DW_TAG_set_type"},
+    {DW_TAG_with_stmt, "DW_TAG_with_stmt"},
+    {DW_TAG_file_type, "DW_TAG_file_type"},
+    {DW_TAG_namelist, "DW_TAG_namelist"},
+    {DW_TAG_namelist_item, "DW_TAG_namelist_item"},
+    {DW_TAG_packed_type, "DW_TAG_packed_type"},
+    {DW_TAG_variant_part, "DW_TAG_variant_part"},
+    {DW_TAG_dwarf_procedure, "DW_TAG_dwarf_procedure"},
+    {DW_TAG_restrict_type, "DW_TAG_restrict_type"},
+    {DW_TAG_interface_type, "DW_TAG_interface_type"},
+    {DW_TAG_namespace, "DW_TAG_namespace"},
+    {DW_TAG_imported_module, "DW_TAG_imported_module"},
+    {DW_TAG_unspecified_type, "DW_TAG_unspecified_type"},
+    {DW_TAG_partial_unit, "DW_TAG_partial_unit"},
+    {DW_TAG_imported_unit, "DW_TAG_imported_unit"},
+    {DW_TAG_condition, "DW_TAG_condition"},
+    {DW_TAG_shared_type, "DW_TAG_shared_type"},
+    {DW_TAG_type_unit, "DW_TAG_type_unit"},
+    {DW_TAG_rvalue_reference_type, "DW_TAG_rvalue_reference_type"},
+    {DW_TAG_template_alias, "DW_TAG_template_alias"},
+    {DW_TAG_coarray_type, "DW_TAG_coarray_type"},
+    {DW_TAG_generic_subrange, "DW_TAG_generic_subrange"},
+    {DW_TAG_dynamic_type, "DW_TAG_dynamic_type"},
+    {DW_TAG_atomic_type, "DW_TAG_atomic_type"},
+    {DW_TAG_call_site, "DW_TAG_call_site"},
+    {DW_TAG_call_site_parameter, "DW_TAG_call_site_parameter"},
+    {DW_TAG_skeleton_unit, "DW_TAG_skeleton_unit"},
+    {DW_TAG_immutable_type, "DW_TAG_immutable_type"},
+    {DW_TAG_GNU_call_site, "DW_TAG_GNU_call_site"},
+    {DW_TAG_GNU_call_site_parameter, "DW_TAG_GNU_call_site_parameter"},
+};
+
 constexpr std::size_t code_format_length = 8;  // "(0x%02X)"
 
 template <std::size_t N>
@@ -96,20 +250,32 @@ std::string code_text(std::string_view name, std::uint32_t code, std::size_t wid
 
 }  // namespace
 
-std::string name_attribute(std::uint32_t code) {
-    return code_text(find_name(attribute_names, code, "DW_AT_??????"), code, 35);
+std::string name_attribute_read(std::uint32_t code, bool standard) {
+    std::string_view name = find_name(attribute_names, code, "DW_AT_??????");
+    if (standard && name == "DW_AT_??????") name = find_name(standard_attribute_names, code, name);
+    return code_text(name, code, 35);
 }
 
 std::string name_encoding(std::uint32_t code) {
     return code_text(find_name(encoding_names, code, "DW_ATE_??????"), code, 29);
 }
 
-std::string name_form(std::uint32_t code) { return code_text(find_name(form_names, code, "DW_??????"), code, 26); }
+std::string name_form_read(std::uint32_t code, bool standard) {
+    std::string_view name = find_name(form_names, code, "DW_??????");
+    if (standard && name == "DW_??????") name = find_name(standard_form_names, code, name);
+    return code_text(name, code, 26);
+}
 
-std::string name_tag(std::uint32_t code) {
+std::string name_tag_read(std::uint32_t code, bool standard) {
     // DW_TAG_typedef's format has one blank fewer than the others.
     const std::size_t width = code == DW_TAG_typedef ? 37 : 38;
-    return code_text(find_name(tag_names, code, "DW_TAG_??????"), code, width);
+    std::string_view name = find_name(tag_names, code, "DW_TAG_??????");
+    if (standard && name == "DW_TAG_??????") name = find_name(standard_tag_names, code, name);
+    return code_text(name, code, width);
 }
+
+std::string name_tag(std::uint32_t code) { return name_tag_read(code, false); }
+std::string name_attribute(std::uint32_t code) { return name_attribute_read(code, false); }
+std::string name_form(std::uint32_t code) { return name_form_read(code, false); }
 
 }  // namespace kestrix

@@ -13,6 +13,12 @@ namespace kestrix {
 std::string name_tag(std::uint32_t code);
 std::string name_attribute(std::uint32_t code);
 std::string name_form(std::uint32_t code);
+
+// The same for the reading with "-g" when `standard`: codes that the
+// trace's tables lack get the standard's names.
+std::string name_tag_read(std::uint32_t code, bool standard);
+std::string name_attribute_read(std::uint32_t code, bool standard);
+std::string name_form_read(std::uint32_t code, bool standard);
 std::string name_encoding(std::uint32_t code);
 
 }  // namespace kestrix

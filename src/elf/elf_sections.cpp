@@ -5,6 +5,7 @@
 #include "driver/field_readers.h"
 #include "driver/trace.h"
 #include "elf/format_text.h"
+#include "elf/register_names.h"
 
 namespace kestrix {
 
@@ -35,6 +36,8 @@ constexpr FieldRow section_header_rows[] = {
 };
 
 constexpr std::uint8_t class_32_bit = 1;
+constexpr std::uint8_t class_64_bit = 2;
+constexpr std::uint8_t data_little_endian = 1;
 constexpr std::uint8_t data_big_endian = 2;
 
 // Traces the rows of a header that begins at `start`. Stopped (nothing more
@@ -52,37 +55,38 @@ PassEnd trace_rows(ElfState& elf, std::size_t start, const FieldRow* rows, std::
     return PassEnd::done();
 }
 
-void fill_elf_header(const ByteView input, elf_header& h) {
-    ByteCursor c = cursor_over(input);
+void fill_elf_header(const ElfState& elf, elf_header& h) {
+    ByteCursor c = cursor_over(elf.context.input);
+    c.set_byte_order(elf.byte_order);
     c.skip(16);
     h = elf_header{};
-    h.e_type = c.be16();
-    h.e_machine = c.be16();
-    h.e_version = c.be32();
-    h.e_entry = c.be32();
-    h.e_phoff = c.be32();
-    h.e_shoff = c.be32();
-    h.e_flags = c.be32();
-    h.e_ehsize = c.be16();
-    h.e_phentsize = c.be16();
-    h.e_phnum = c.be16();
-    h.e_shentsize = c.be16();
-    h.e_shnum = c.be16();
-    h.e_shstrndx = c.be16();
+    h.e_type = c.u16();
+    h.e_machine = c.u16();
+    h.e_version = c.u32();
+    h.e_entry = c.u32();
+    h.e_phoff = c.u32();
+    h.e_shoff = c.u32();
+    h.e_flags = c.u32();
+    h.e_ehsize = c.u16();
+    h.e_phentsize = c.u16();
+    h.e_phnum = c.u16();
+    h.e_shentsize = c.u16();
+    h.e_shnum = c.u16();
+    h.e_shstrndx = c.u16();
 }
 
 section_header read_section_header(ByteCursor c) {
     section_header sh;
-    sh.sh_name = c.be32();
-    sh.sh_type = c.be32();
-    sh.sh_flags = c.be32();
-    sh.sh_addr = c.be32();
-    sh.sh_offset = c.be32();
-    sh.sh_size = c.be32();
-    sh.sh_link = c.be32();
-    sh.sh_info = c.be32();
-    sh.sh_addralign = c.be32();
-    sh.sh_entsize = c.be32();
+    sh.sh_name = c.u32();
+    sh.sh_type = c.u32();
+    sh.sh_flags = c.u32();
+    sh.sh_addr = c.u32();
+    sh.sh_offset = c.u32();
+    sh.sh_size = c.u32();
+    sh.sh_link = c.u32();
+    sh.sh_info = c.u32();
+    sh.sh_addralign = c.u32();
+    sh.sh_entsize = c.u32();
     return sh;
 }
 
@@ -102,7 +106,9 @@ PassEnd read_section_headers(ElfState& elf) {
         trace_line(elf.context.run, symbol_file,
                    format_text("/---------- Section Header [% 3d] ----------\n", static_cast<int>(i)));
         trace_rows(elf, start, section_header_rows, std::size(section_header_rows));
-        elf.section_table.push_back(read_section_header(cursor_over(elf.context.input).at(start)));
+        ByteCursor header = cursor_over(elf.context.input).at(start);
+        header.set_byte_order(elf.byte_order);
+        elf.section_table.push_back(read_section_header(header));
     }
     return PassEnd::done();
 }
@@ -156,10 +162,47 @@ void find_debug_sections(ElfState& elf) {
             elf.debug_loc_index = index;
         }
     }
+}
+
+// The sections by their exact names, as the standard names them: a prefix
+// would take ".debug_line_str" for ".debug_line". The first unit header
+// gives the address size, in its own version's layout.
+void find_standard_sections(ElfState& elf) {
+    SectionWindow str, line_str, str_offsets, addr, loclists, rnglists;
+    for (std::size_t i = 0; i < elf.section_table.size(); ++i) {
+        const std::string_view name = elf.section_name_table[i];
+        const auto index = static_cast<std::uint16_t>(i);
+        if (name == ".debug_info") elf.debug_info_index = index;
+        else if (name == ".debug_abbrev") elf.debug_abbrev_index = index;
+        else if (name == ".debug_line") elf.debug_line_index = index;
+        else if (name == ".debug_loc") elf.debug_loc_index = index;
+        else if (name == ".debug_str") str = section_window(elf, index);
+        else if (name == ".debug_line_str") line_str = section_window(elf, index);
+        else if (name == ".debug_str_offsets") str_offsets = section_window(elf, index);
+        else if (name == ".debug_addr") addr = section_window(elf, index);
+        else if (name == ".debug_loclists") loclists = section_window(elf, index);
+        else if (name == ".debug_rnglists") rnglists = section_window(elf, index);
+    }
+    elf.standard = StandardSections{StringSection(str),          StringSection(line_str), IndexedSection(str_offsets),
+                                    IndexedSection(addr),         IndexedSection(loclists), IndexedSection(rnglists)};
+    if (elf.debug_info_index != 0) {
+        const UnitHeader first = read_unit_header(section_cursor(elf, elf.debug_info_index));
+        if (first.complete) elf.address_size = first.address_size;
+    }
+}
+
+void set_section_windows(ElfState& elf) {
     elf.info_window = section_window(elf, elf.debug_info_index);
     elf.abbrev_window = section_window(elf, elf.debug_abbrev_index);
     elf.line_window = section_window(elf, elf.debug_line_index);
     elf.loc_window = section_window(elf, elf.debug_loc_index);
+}
+
+// Machines whose registers the three families name: SH, H8/300 and the
+// H8/300H, H8S and H8/500 of the extended H8 family.
+bool named_register_family(std::uint32_t e_machine) {
+    constexpr std::uint32_t sh = 42, h8_300 = 46, h8_300h = 47, h8s = 48, h8_500 = 49;
+    return e_machine == sh || e_machine == h8_300 || e_machine == h8_300h || e_machine == h8s || e_machine == h8_500;
 }
 
 }  // namespace
@@ -173,13 +216,26 @@ PassEnd read_elf_sections(ElfState& elf) {
     ident.skip(4);
     const std::uint8_t file_class = ident.u8();
     const std::uint8_t data_encoding = ident.u8();
-    if (file_class != class_32_bit) return PassEnd::stopped({4, StopCause::bad_value});
-    if (data_encoding != data_big_endian) return PassEnd::stopped({5, StopCause::bad_value});
-    fill_elf_header(elf.context.input, elf.header);
+    const bool standard = elf.context.run.standard_dwarf;
+    if (file_class != class_32_bit) {
+        elf.wide_elf = standard && file_class == class_64_bit;
+        return PassEnd::stopped({4, StopCause::bad_value});
+    }
+    if (standard && data_encoding == data_little_endian)
+        elf.byte_order = ByteOrder::little;
+    else if (data_encoding != data_big_endian)
+        return PassEnd::stopped({5, StopCause::bad_value});
+    fill_elf_header(elf, elf.header);
+    elf.register_machine = elf.header.e_machine;
+    if (standard && !named_register_family(elf.header.e_machine)) elf.register_machine = generic_register_machine;
     if (elf.header.e_shnum > max_sections) return PassEnd::stopped({48, StopCause::bound_reached});  // e_shnum
     if (PassEnd headers = read_section_headers(elf); !headers) return headers;
     if (PassEnd names = read_section_names(elf); !names) return names;
-    find_debug_sections(elf);
+    if (standard)
+        find_standard_sections(elf);
+    else
+        find_debug_sections(elf);
+    set_section_windows(elf);
     return PassEnd::done();
 }
 

@@ -10,6 +10,8 @@
 
 #include "driver/byte_cursor.h"
 #include "driver/conversion_context.h"
+#include "elf/dwarf_sections.h"
+#include "elf/dwarf_unit.h"
 
 namespace kestrix {
 
@@ -93,12 +95,31 @@ struct ElfState {
     // in this order.
     ByteOrder byte_order = ByteOrder::big;
 
+    // The machine whose register names location texts use: e_machine, or
+    // under "-g" generic_register_machine for a machine that is none of
+    // the three families.
+    std::uint32_t register_machine = 0;
+
+    // Under "-g": a 64-bit ELF file, which this program does not convert.
+    bool wide_elf = false;
+
+    // Under "-g": the sections DWARF 3 to 5 add, the header of the unit
+    // being walked, and the base values of its unit entry.
+    StandardSections standard;
+    UnitHeader unit;
+    UnitBases bases;
+
     // Where ".debug_loc" begins in the input (set by the .debug_loc pass).
     std::size_t debug_loc_start = 0;
     bool has_debug_loc = false;
 
     ElfPassEnds pass_ends;
 };
+
+// The machine that names registers in location texts (see register_machine).
+inline std::uint32_t naming_machine(const ElfState& elf) {
+    return elf.context.run.standard_dwarf ? elf.register_machine : elf.header.e_machine;
+}
 
 // A cursor over the contents of section `index`, clamped to the input; a
 // section that lies outside the input gives a failed, empty cursor.

@@ -24,9 +24,11 @@ void fail_value(ByteCursor& cursor, FormValue& value) {
     value.size = 0;
 }
 
-// Big-endian number of `size` bytes; of a wider one only the last eight
-// bytes remain.
+// A number of `size` bytes in the cursor's byte order (big-endian but for
+// a little-endian file read with "-g"); of a wider one only the last eight
+// bytes of the big-endian reading remain.
 std::uint64_t big_endian_number(ByteCursor bytes, std::size_t size) {
+    if (size <= 8) return bytes.number(size);
     std::uint64_t number = 0;
     for (std::size_t i = 0; i < size; ++i) number = (number << 8) | bytes.u8();
     return number;
@@ -81,6 +83,7 @@ void start_value(FormValue& value) {
     value.block_len = 0;
     value.size = 0;
     value.form = 0;
+    value.form_class = FormClass::unknown;
 }
 
 bool known_form(std::uint32_t form) {
@@ -96,11 +99,11 @@ void read_direct_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t co
     switch (code) {
         case DW_FORM_addr: return read_fixed(cursor, elf.address_size, value, shown);
         case DW_FORM_block2: {
-            const std::uint64_t length = cursor.be16();
+            const std::uint64_t length = cursor.u16();
             return read_block(cursor, length, value, shown);
         }
         case DW_FORM_block4: {
-            const std::uint64_t length = cursor.be32();
+            const std::uint64_t length = cursor.u32();
             return read_block(cursor, length, value, shown);
         }
         case DW_FORM_data2: return read_fixed(cursor, 2, value, shown);
@@ -130,10 +133,221 @@ void read_direct_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t co
     }
 }
 
+// ---- the standard reading ----
+
+// GNU extensions that GCC writes with -gsplit-dwarf or dwz; read at their
+// sizes so that nothing after them shifts.
+constexpr std::uint32_t DW_FORM_GNU_addr_index = 0x1f01;
+constexpr std::uint32_t DW_FORM_GNU_str_index = 0x1f02;
+constexpr std::uint32_t DW_FORM_GNU_ref_alt = 0x1f20;
+constexpr std::uint32_t DW_FORM_GNU_strp_alt = 0x1f21;
+
+void read_leb64(ByteCursor& cursor, bool is_signed, FormValue& value, ValueText shown) {
+    const std::size_t start = cursor.position();
+    const std::uint64_t number =
+        is_signed ? static_cast<std::uint64_t>(read_sleb128_64(cursor)) : read_uleb128_64(cursor);
+    if (cursor.failed()) return fail_value(cursor, value);
+    value.number = number;
+    value.size = static_cast<std::uint32_t>(cursor.position() - start);
+    if (shown == ValueText::all) render_number(value.text, static_cast<std::uint32_t>(number));
+}
+
+// The text of a string found in another section; a lookup that fails
+// leaves an empty text (the value read stays the offset).
+void take_text(const Lookup& found, FormValue& value, ValueText shown) {
+    value.text.clear();
+    if (shown != ValueText::none && found.ok()) value.text.assign(found.text.substr(0, value_text_limit));
+}
+
+// strx forms: the index into the unit's ".debug_str_offsets" entries.
+void resolve_string_index(const ElfState& elf, std::uint64_t index, FormValue& value, ValueText shown) {
+    if (shown == ValueText::none) return;
+    const Lookup offset = elf.standard.str_offsets.entry(elf, elf.bases.str_offsets, index, elf.unit.offset_size);
+    if (!offset.ok()) return take_text(offset, value, shown);
+    take_text(elf.standard.str.text_at(elf, offset.value), value, shown);
+}
+
+// addrx forms: the index into the unit's ".debug_addr" entries.
+void resolve_address_index(const ElfState& elf, std::uint64_t index, FormValue& value) {
+    const Lookup address = elf.standard.addr.entry(elf, elf.bases.addr, index, elf.address_size);
+    value.number = address.ok() ? address.value : 0;
+}
+
+// A fixed-size index or offset of `size` bytes, then what it designates.
+void read_index(const ElfState& elf, ByteCursor& cursor, std::uint32_t code, std::size_t size, FormValue& value,
+                ValueText shown) {
+    std::uint64_t index = 0;
+    if (size == 0) {
+        read_leb64(cursor, false, value, shown);
+    } else {
+        read_fixed(cursor, size, value, shown);
+    }
+    if (cursor.failed()) return;
+    index = value.number;
+    switch (form_class(code)) {
+        case FormClass::string:
+            if (code == DW_FORM_strp) take_text(elf.standard.str.text_at(elf, index), value, shown);
+            else if (code == DW_FORM_line_strp) take_text(elf.standard.line_str.text_at(elf, index), value, shown);
+            else resolve_string_index(elf, index, value, shown);
+            break;
+        case FormClass::address: resolve_address_index(elf, index, value); break;
+        default: break;
+    }
+}
+
+// References within the unit count from its start; the walk takes them
+// from the start of ".debug_info".
+void read_unit_reference(const ElfState& elf, ByteCursor& cursor, std::size_t size, FormValue& value,
+                         ValueText shown) {
+    if (size == 0)
+        read_leb64(cursor, false, value, shown);
+    else
+        read_fixed(cursor, size, value, shown);
+    if (cursor.failed()) return;
+    value.number += elf.unit.offset - elf.info_window.begin;
+}
+
+void read_standard_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t code, FormValue& value,
+                         ValueText shown) {
+    const std::size_t offset_size = elf.unit.offset_size;
+    switch (code) {
+        case DW_FORM_block: {
+            const std::uint64_t length = read_uleb128_64(cursor);
+            return read_block(cursor, length, value, shown);
+        }
+        case DW_FORM_exprloc: {
+            const std::uint64_t length = read_uleb128_64(cursor);
+            return read_block(cursor, length, value, shown);
+        }
+        case DW_FORM_sdata: return read_leb64(cursor, true, value, shown);
+        case DW_FORM_udata: return read_leb64(cursor, false, value, shown);
+        case DW_FORM_flag_present:
+            value.number = 1;
+            if (shown == ValueText::all) value.text = "0x01 ";
+            return;
+        case DW_FORM_implicit_const: return;  // the value stands in the declaration
+        case DW_FORM_strp:
+        case DW_FORM_line_strp: return read_index(elf, cursor, code, offset_size, value, shown);
+        case DW_FORM_strx:
+        case DW_FORM_addrx: return read_index(elf, cursor, code, 0, value, shown);
+        case DW_FORM_strx1:
+        case DW_FORM_addrx1: return read_index(elf, cursor, code, 1, value, shown);
+        case DW_FORM_strx2:
+        case DW_FORM_addrx2: return read_index(elf, cursor, code, 2, value, shown);
+        case DW_FORM_strx3:
+        case DW_FORM_addrx3: return read_index(elf, cursor, code, 3, value, shown);
+        case DW_FORM_strx4:
+        case DW_FORM_addrx4: return read_index(elf, cursor, code, 4, value, shown);
+        case DW_FORM_ref_addr: {
+            // The address size in version 2, the offset size from version 3.
+            const std::size_t size = elf.unit.version <= 2 ? elf.address_size : offset_size;
+            return read_fixed(cursor, size, value, shown);
+        }
+        case DW_FORM_ref1: return read_unit_reference(elf, cursor, 1, value, shown);
+        case DW_FORM_ref2: return read_unit_reference(elf, cursor, 2, value, shown);
+        case DW_FORM_ref4: return read_unit_reference(elf, cursor, 4, value, shown);
+        case DW_FORM_ref8: return read_unit_reference(elf, cursor, 8, value, shown);
+        case DW_FORM_ref_udata: return read_unit_reference(elf, cursor, 0, value, shown);
+        case DW_FORM_sec_offset:
+        case DW_FORM_strp_sup:
+        case DW_FORM_GNU_ref_alt:
+        case DW_FORM_GNU_strp_alt: return read_fixed(cursor, offset_size, value, shown);
+        case DW_FORM_ref_sup4: return read_fixed(cursor, 4, value, shown);
+        case DW_FORM_ref_sig8:
+        case DW_FORM_ref_sup8: return read_fixed(cursor, 8, value, shown);
+        case DW_FORM_data16: return read_block(cursor, 16, value, shown);
+        case DW_FORM_loclistx:
+        case DW_FORM_rnglistx:
+        case DW_FORM_GNU_addr_index:
+        case DW_FORM_GNU_str_index: return read_leb64(cursor, false, value, shown);
+        default: return read_direct_value(elf, cursor, code, value, shown);
+    }
+}
+
+bool known_standard_form(std::uint32_t form) { return form_class(form) != FormClass::unknown; }
+
+void read_standard_form(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
+                        ValueText shown) {
+    if (!known_standard_form(form)) return;
+    start_value(value);
+    std::uint32_t named = form;
+    // Each indirect code consumes at least one byte.
+    while (named == DW_FORM_indirect) {
+        named = read_uleb128(cursor);
+        if (cursor.failed()) return fail_value(cursor, value);
+    }
+    value.form = named;
+    value.form_class = form_class(named);
+    if (known_standard_form(named)) read_standard_value(elf, cursor, named, value, shown);
+}
+
 }  // namespace
+
+FormClass form_class(std::uint32_t form) {
+    switch (form) {
+        case DW_FORM_addr:
+        case DW_FORM_addrx:
+        case DW_FORM_addrx1:
+        case DW_FORM_addrx2:
+        case DW_FORM_addrx3:
+        case DW_FORM_addrx4:
+        case DW_FORM_GNU_addr_index: return FormClass::address;
+        case DW_FORM_block1:
+        case DW_FORM_block2:
+        case DW_FORM_block4:
+        case DW_FORM_block:
+        case DW_FORM_exprloc: return FormClass::block;
+        case DW_FORM_data1:
+        case DW_FORM_data2:
+        case DW_FORM_data4:
+        case DW_FORM_data8:
+        case DW_FORM_sdata:
+        case DW_FORM_udata:
+        case DW_FORM_implicit_const: return FormClass::constant;
+        case DW_FORM_flag:
+        case DW_FORM_flag_present: return FormClass::flag;
+        case DW_FORM_ref_addr:
+        case DW_FORM_ref1:
+        case DW_FORM_ref2:
+        case DW_FORM_ref4:
+        case DW_FORM_ref8:
+        case DW_FORM_ref_udata: return FormClass::reference;
+        case DW_FORM_string:
+        case DW_FORM_strp:
+        case DW_FORM_line_strp:
+        case DW_FORM_strx:
+        case DW_FORM_strx1:
+        case DW_FORM_strx2:
+        case DW_FORM_strx3:
+        case DW_FORM_strx4:
+        case DW_FORM_GNU_str_index: return FormClass::string;
+        case DW_FORM_sec_offset: return FormClass::section_offset;
+        case DW_FORM_loclistx:
+        case DW_FORM_rnglistx: return FormClass::list_index;
+        case DW_FORM_indirect:  // the class of the form it names
+        case DW_FORM_ref_sig8:
+        case DW_FORM_ref_sup4:
+        case DW_FORM_ref_sup8:
+        case DW_FORM_strp_sup:
+        case DW_FORM_data16:
+        case DW_FORM_GNU_ref_alt:
+        case DW_FORM_GNU_strp_alt: return FormClass::ignored;
+        default: return FormClass::unknown;
+    }
+}
+
+void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec, FormValue& value,
+                          ValueText shown) {
+    read_form_value(elf, cursor, spec.form, value, shown);
+    if (elf.context.run.standard_dwarf && value.form == DW_FORM_implicit_const) {
+        value.number = static_cast<std::uint64_t>(spec.implicit_value);
+        if (shown == ValueText::all) render_number(value.text, static_cast<std::uint32_t>(value.number));
+    }
+}
 
 void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
                      ValueText shown) {
+    if (elf.context.run.standard_dwarf) return read_standard_form(elf, cursor, form, value, shown);
     if (!known_form(form)) return;
     start_value(value);
     value.form = form;
@@ -159,7 +373,7 @@ void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const De
     FormValue scratch;
     for (const DeclaredAttribute& spec : specs) {
         if (spec.cut_off) return;
-        read_form_value(elf, cursor, spec.form, scratch, ValueText::none);
+        read_attribute_value(elf, cursor, spec, scratch, ValueText::none);
         if (cursor.failed()) return;
     }
 }

@@ -13,6 +13,24 @@
 
 namespace kestrix {
 
+// What a form's value is, whatever its size: the rules of the standard
+// reading ask for a class, not for a form.
+enum class FormClass : std::uint8_t {
+    unknown,         // no form this reader knows: reads nothing
+    address,         // addr, addrx*: an address (addrx resolved through ".debug_addr")
+    block,           // block*, exprloc: bytes of a location expression
+    constant,        // data*, sdata, udata, implicit_const
+    flag,            // flag, flag_present
+    reference,       // ref*, ref_addr: an offset from the start of ".debug_info"
+    string,          // string, strp, strx*, line_strp: a text
+    section_offset,  // sec_offset: an offset into another section
+    list_index,      // loclistx, rnglistx: an index into a list table
+    ignored,         // ref_sig8, ref_sup*, strp_sup, data16: read at their size, not used
+};
+
+// The class of `form` in the standard reading.
+FormClass form_class(std::uint32_t form);
+
 // Longest rendering of a value (value_text holds 1023 characters).
 constexpr std::size_t value_text_limit = 1023;
 
@@ -26,6 +44,8 @@ struct FormValue {
     std::uint32_t block_len = 0; // block forms: bytes of the block
     std::uint32_t size = 0;      // value_size: bytes the value occupies (without a length prefix)
     std::uint32_t form = 0;      // the form whose value was read (for DW_FORM_indirect, the form it names)
+    // The standard reading: the value's class.
+    FormClass form_class = FormClass::unknown;
 };
 
 // Reads the value of `form` at the cursor into `value`, moving past it. Only
@@ -54,5 +74,10 @@ void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form
 // specifications: stops before a pair that was cut off (where the reader of
 // the specifications failed) and when the cursor fails.
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs);
+
+// The value of one declared attribute: read_form_value, and for
+// DW_FORM_implicit_const (standard reading) the value the declaration holds.
+void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec, FormValue& value,
+                          ValueText shown);
 
 }  // namespace kestrix

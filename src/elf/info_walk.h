@@ -28,6 +28,7 @@
 
 #include "driver/byte_cursor.h"
 #include "elf/abbrev_table.h"
+#include "elf/dwarf_codes.h"
 #include "elf/elf_state.h"
 #include "elf/form_value.h"
 #include "elf/location_op.h"
@@ -180,7 +181,10 @@ private:
     int saved_;
 };
 
-// One attribute as the rules see it.
+// One attribute as the rules see it. The rules ask for the attribute's
+// name and what its value is (is_text, is_reference, ...): by default one
+// form each, as DWARF 2 writers use them; in the standard reading ("-g") any
+// form of the class.
 struct Attribute {
     std::uint32_t name = 0;
     std::uint32_t form = 0;
@@ -188,10 +192,58 @@ struct Attribute {
     std::uint32_t number = 0;      // the first 32 bits of the value
     std::uint8_t byte = 0;         // its first byte
     std::uint8_t block_first = 0;  // first byte of a block, 0 for an empty one
-    location_operation record;     // block1: its first operation
+    location_operation record;     // block1 (standard reading: any block): its first operation
+    bool standard = false;         // read as the standard defines it
+    FormClass form_class = FormClass::unknown;
+    // Standard reading: a data4 value of a location or frame base is a
+    // location-list offset (versions 2 and 3).
+    bool data4_is_list = false;
     bool is(std::uint32_t n, std::uint32_t f) const { return name == n && form == f; }
     const std::string& text() const { return value->text; }
+
+    bool is_text(std::uint32_t n) const { return of_class(n, FormClass::string, DW_FORM_string); }
+    bool is_reference(std::uint32_t n) const { return of_class(n, FormClass::reference, DW_FORM_ref_addr); }
+    bool is_flag(std::uint32_t n) const { return of_class(n, FormClass::flag, DW_FORM_flag); }
+    bool is_address(std::uint32_t n) const { return of_class(n, FormClass::address, DW_FORM_addr); }
+    bool is_expression(std::uint32_t n) const {
+        return name == n && (standard ? form_class == FormClass::block && !data4_is_list : form == DW_FORM_block1);
+    }
+    // A byte-sized constant: bit offsets, bit sizes, byte sizes.
+    bool is_small_constant(std::uint32_t n) const { return of_class(n, FormClass::constant, DW_FORM_data1); }
+    // A location list: its offset, or (DWARF 5) its index.
+    bool is_list(std::uint32_t n) const {
+        if (name != n) return false;
+        if (!standard) return form == DW_FORM_data4;
+        return form_class == FormClass::section_offset || form_class == FormClass::list_index || data4_is_list;
+    }
+
+private:
+    bool of_class(std::uint32_t n, FormClass cls, std::uint32_t dwarf2_form) const {
+        return name == n && (standard ? form_class == cls && !(data4_is_list && cls == FormClass::constant)
+                                      : form == dwarf2_form);
+    }
 };
+
+// What the standard reading gathers over one entry's attributes for the
+// rules that need the whole entry, whatever the order of its attributes.
+struct EntryFacts {
+    int own_entry = -1;         // a member: its entry in the table
+    bool located = false;       // DW_AT_location, DW_AT_low_pc or DW_AT_const_value
+    bool declaration = false;   // DW_AT_declaration
+    bool own_type = false;      // DW_AT_type
+    bool has_origin_type = false;
+    std::uint64_t origin_type = 0;  // the type of the entry DW_AT_specification or DW_AT_abstract_origin names
+    bool has_count = false, has_upper = false, bound_unknown = false;
+    std::uint64_t count = 0, upper = 0, lower = 0;
+    bool has_data_bit_offset = false, has_byte_size = false;
+    std::uint64_t data_bit_offset = 0, byte_size = 0, bit_size = 0;
+};
+
+// The standard reading's rules over a whole entry (standard_rules.cpp).
+void reset_function_scope(ScopeValues& scope);
+void note_entry_fact(EntryFacts& facts, const Attribute& attr);
+void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts);
+void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth);
 
 // A cursor over ".debug_info" at an absolute position.
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position);

@@ -24,7 +24,37 @@ std::uint32_t read_leb128_groups(ByteCursor& cursor, unsigned& shift, std::uint8
     return result;
 }
 
+std::uint64_t read_leb128_groups_64(ByteCursor& cursor, unsigned& shift, std::uint8_t& last) {
+    std::uint64_t result = 0;
+    shift = 0;
+    last = 0;
+    do {
+        if (cursor.at_end()) {
+            cursor.fail();
+            return result;
+        }
+        last = cursor.u8();
+        if (shift < 64) result |= static_cast<std::uint64_t>(last & 0x7F) << shift;
+        if (shift < 70) shift += 7;
+    } while (last & 0x80);
+    return result;
+}
+
 }  // namespace
+
+std::uint64_t read_uleb128_64(ByteCursor& cursor) {
+    unsigned shift;
+    std::uint8_t last;
+    return read_leb128_groups_64(cursor, shift, last);
+}
+
+std::int64_t read_sleb128_64(ByteCursor& cursor) {
+    unsigned shift;
+    std::uint8_t last;
+    std::uint64_t result = read_leb128_groups_64(cursor, shift, last);
+    if (shift < 64 && (last & 0x40)) result |= ~std::uint64_t{0} << shift;
+    return static_cast<std::int64_t>(result);
+}
 
 std::uint32_t read_uleb128_groups(ByteCursor& cursor) {
     unsigned shift;

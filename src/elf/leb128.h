@@ -24,4 +24,10 @@ inline std::uint32_t read_uleb128(ByteCursor& cursor) {
 // 32.
 std::int32_t read_sleb128(ByteCursor& cursor);
 
+// The same held in 64 bits (the standard reading: offsets, addresses and
+// constants of DWARF 3 to 5); groups past the tenth byte are read and
+// dropped.
+std::uint64_t read_uleb128_64(ByteCursor& cursor);
+std::int64_t read_sleb128_64(ByteCursor& cursor);
+
 }  // namespace kestrix

@@ -1,5 +1,6 @@
 #include "elf/location_op.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <string_view>
@@ -42,8 +43,84 @@ void fixed_value_operation(ByteCursor& cursor, location_operation& record, std::
         *text = format_text(format, code, hex.c_str());
     }
     std::uint64_t value = 0;
-    read_be_field(cursor, value, static_cast<std::uint16_t>(size));
+    // A little-endian file (read with "-g") holds its operands in its own
+    // order; the cursor knows it.
+    if (cursor.byte_order() == ByteOrder::little && size >= 1 && size <= 8)
+        value = cursor.number(size);
+    else
+        read_be_field(cursor, value, static_cast<std::uint16_t>(size));
     store_value(record, code, value);
+}
+
+// The operations of DWARF 3 to 5 that the standard reading knows, with
+// their operands read at their sizes so that the operations after them
+// are read where they begin. DW_OP_addrx and DW_OP_constx are resolved
+// through ".debug_addr" and leave the record as DW_OP_addr would. False for
+// any other code.
+bool standard_operation(const ElfState& elf, ByteCursor& cursor, std::uint8_t code, location_operation& record,
+                        std::string* text) {
+    switch (code) {
+        case DW_OP_addrx:
+        case DW_OP_constx: {
+            const std::uint64_t index = read_uleb128_64(cursor);
+            const Lookup found = elf.standard.addr.entry(elf, elf.bases.addr, index, elf.address_size);
+            const std::uint64_t value = found.ok() ? found.value : 0;
+            store_value(record, code == DW_OP_addrx ? DW_OP_addr : DW_OP_constu, value);
+            show(text, code == DW_OP_addrx ? "DW_OP_addrx(0x%X)[0x%X]   " : "DW_OP_constx(0x%X)[0x%X]  ", code,
+                 static_cast<unsigned>(value));
+            return true;
+        }
+        case DW_OP_call_frame_cfa: show(text, "DW_OP_call_frame_cfa(0x%X) ", code); return true;
+        case DW_OP_stack_value: show(text, "DW_OP_stack_value(0x%X) ", code); return true;
+        case DW_OP_push_object_address: show(text, "DW_OP_push_object_address(0x%X) ", code); return true;
+        case DW_OP_form_tls_address: show(text, "DW_OP_form_tls_address(0x%X) ", code); return true;
+        case DW_OP_call2: cursor.skip(2); show(text, "DW_OP_call2(0x%X)       ", code); return true;
+        case DW_OP_call4: cursor.skip(4); show(text, "DW_OP_call4(0x%X)       ", code); return true;
+        case DW_OP_call_ref: cursor.skip(elf.unit.offset_size); show(text, "DW_OP_call_ref(0x%X)    ", code); return true;
+        case DW_OP_bit_piece:
+            read_uleb128_64(cursor);
+            read_uleb128_64(cursor);
+            show(text, "DW_OP_bit_piece(0x%X)   ", code);
+            return true;
+        case DW_OP_implicit_value:
+            cursor.skip(static_cast<std::size_t>(std::min<std::uint64_t>(read_uleb128_64(cursor), cursor.remaining() + 1)));
+            show(text, "DW_OP_implicit_value(0x%X) ", code);
+            return true;
+        case DW_OP_entry_value:
+        case DW_OP_GNU_entry_value:
+            cursor.skip(static_cast<std::size_t>(std::min<std::uint64_t>(read_uleb128_64(cursor), cursor.remaining() + 1)));
+            show(text, "DW_OP_entry_value(0x%X) ", code);
+            return true;
+        case DW_OP_implicit_pointer:
+            cursor.skip(elf.unit.offset_size);
+            read_sleb128_64(cursor);
+            show(text, "DW_OP_implicit_pointer(0x%X) ", code);
+            return true;
+        case DW_OP_convert:
+        case DW_OP_reinterpret:
+            read_uleb128_64(cursor);
+            show(text, "DW_OP_convert(0x%X)     ", code);
+            return true;
+        case DW_OP_regval_type:
+            read_uleb128_64(cursor);
+            read_uleb128_64(cursor);
+            show(text, "DW_OP_regval_type(0x%X) ", code);
+            return true;
+        case DW_OP_deref_type:
+        case DW_OP_xderef_type:
+            cursor.u8();
+            read_uleb128_64(cursor);
+            show(text, "DW_OP_deref_type(0x%X)  ", code);
+            return true;
+        case DW_OP_const_type: {
+            read_uleb128_64(cursor);
+            const std::uint8_t size = cursor.u8();
+            cursor.skip(size);
+            show(text, "DW_OP_const_type(0x%X)  ", code);
+            return true;
+        }
+        default: return false;
+    }
 }
 
 void set_register_operation(location_operation& record, std::uint8_t code, std::int32_t operand1,
@@ -171,6 +248,7 @@ bool names_register(Operand operand) {
 
 void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string* text) {
     const std::uint8_t code = cursor.u8();
+    if (elf.context.run.standard_dwarf && standard_operation(elf, cursor, code, record, text)) return;
     const OperationSpec& op = operations[code];
     switch (op.operand) {
         case Operand::none:
@@ -238,7 +316,7 @@ void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operat
         }
     }
     if (names_register(op.operand) && text)
-        *text += name_location_register(elf.header.e_machine, record.opcode, record.operand1, record.operand2);
+        *text += name_location_register(naming_machine(elf), record.opcode, record.operand1, record.operand2);
 }
 
 std::uint32_t location_address(const ElfState& elf, const location_operation& record) {

@@ -4,6 +4,7 @@
 #include "elf/info_walk.h"
 #include "elf/location_list.h"
 #include "elf/register_names.h"
+#include "elf/standard_location_list.h"
 
 namespace kestrix {
 
@@ -21,13 +22,15 @@ void set_function_range(InfoWalk& walk, struct_symbol_entry& symbol) {
 // The register text of the entry's location; a location without a name
 // leaves regn as it was.
 void set_register_text(InfoWalk& walk, struct_symbol_entry& symbol) {
-    std::string text = name_location_register(walk.elf.header.e_machine, symbol.regcode, symbol.regop1, symbol.regop2);
+    std::string text = name_location_register(naming_machine(walk.elf), symbol.regcode, symbol.regop1, symbol.regop2);
     if (!text.empty()) set_entry_text(symbol.regn, text);
 }
 
 // Reads the location list at `offset` into the floc rows of entry 0. Without
 // ".debug_loc" there is no list to read and the rows stay as they are.
 void read_symbol_list(InfoWalk& walk, std::uint32_t offset) {
+    if (walk.run.standard_dwarf)
+        return read_unit_location_list(walk.elf, walk.elf.bases.low_pc, &walk.entry(0).floc, offset);
     if (!walk.elf.has_debug_loc) return;
     ByteCursor cursor = location_list_cursor(walk.elf, offset);
     read_location_list(walk.elf, walk.symbol_file, walk.unit.scope.unit_low_pc, &walk.entry(0).floc, cursor, false);
@@ -62,17 +65,27 @@ void frame_base_rule(InfoWalk& walk, struct_symbol_entry& symbol, const location
     set_register_text(walk, symbol);
 }
 
+// The offset of the list an attribute names: its value, or for
+// DW_FORM_loclistx the offset its index stands for (0 when the table has
+// none).
+std::uint32_t list_offset(const InfoWalk& walk, const Attribute& attr) {
+    if (attr.form_class != FormClass::list_index) return attr.number;
+    std::uint64_t offset = 0;
+    if (!loclist_offset(walk.elf, attr.value->number, offset)) return 0;
+    return static_cast<std::uint32_t>(offset);
+}
+
 }  // namespace
 
 void apply_location(InfoWalk& walk, const Attribute& attr) {
     struct_symbol_entry& symbol = walk.entry(0);
-    if (attr.form == DW_FORM_data4) {
+    if (attr.is_list(DW_AT_location)) {
         symbol.ident = LOCAL_F;
         set_function_range(walk, symbol);
         symbol.regcode = DW_OP_fbreg;
         symbol.regop1 = 0;
         symbol.regop2 = 0;
-        read_symbol_list(walk, attr.number);
+        read_symbol_list(walk, list_offset(walk, attr));
         set_register_text(walk, symbol);
         return;
     }
@@ -111,9 +124,12 @@ void apply_location(InfoWalk& walk, const Attribute& attr) {
 
 void apply_frame_base(InfoWalk& walk, const Attribute& attr) {
     ScopeValues& scope = walk.unit.scope;
-    if (attr.form == DW_FORM_data4) {
-        scope.frame_base_list = attr.number;
+    if (attr.is_list(DW_AT_frame_base)) {
+        scope.frame_base_list = list_offset(walk, attr);
         scope.frame_base_is_list = true;
+    } else if (attr.standard && attr.block_first == DW_OP_call_frame_cfa) {
+        // The canonical frame address is the frame base itself: "FB".
+        scope.frame_base_code = 0;
     } else {
         scope.frame_base_code = attr.record.opcode;
         scope.frame_base_op1 = attr.record.operand1;

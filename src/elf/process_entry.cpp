@@ -19,8 +19,11 @@ constexpr std::size_t max_attribute_line = 1022;
 // so an operation whose operands run past its block reads zeros.
 constexpr std::size_t block_view_size = 1024;
 
+// DW_FORM_exprloc is known only to the standard reading; the default one
+// reads no value for it, so its first word is 0 either way.
 bool is_block_form(std::uint32_t form) {
-    return form == DW_FORM_block1 || form == DW_FORM_block2 || form == DW_FORM_block4 || form == DW_FORM_block;
+    return form == DW_FORM_block1 || form == DW_FORM_block2 || form == DW_FORM_block4 || form == DW_FORM_block ||
+           form == DW_FORM_exprloc;
 }
 
 // The first 32 bits of the value as this program's (little-endian) host
@@ -56,6 +59,7 @@ void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& a
     const std::vector<std::uint8_t>& bytes = walk.scratch.block_view;
     attr.block_first = bytes[0];
     ByteCursor view = cursor_over(ByteView{bytes.data(), bytes.size()});
+    view.set_byte_order(walk.elf.byte_order);
     decode_location_op(walk.elf, view, attr.record, text);
 }
 
@@ -78,9 +82,9 @@ void add_member_entry(InfoWalk& walk, std::size_t position, int depth) {
 void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, const std::string& text,
                      const std::string& extra) {
     std::string line = "/ ";
-    line += name_attribute(name);
+    line += name_attribute_read(name, walk.run.standard_dwarf);
     line += ' ';
-    line += name_form(form);
+    line += name_form_read(form, walk.run.standard_dwarf);
     line += ' ';
     line += text;
     line += ' ';
@@ -132,15 +136,26 @@ private:
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
     ByteCursor cursor = cursor_over(walk.elf.context.input);
     cursor.window(position, walk.section_end);
+    cursor.set_byte_order(walk.elf.byte_order);
     return cursor;
 }
 
 bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
     const std::size_t position = cursor.position();
+    const bool standard = walk.run.standard_dwarf;
+    EntryFacts facts;
     if (tag == DW_TAG_member && walk.building_symbol()) {
         if (member_listed(walk, position)) return false;
         add_member_entry(walk, position, depth);
+        if (standard) {
+            // Every member is written, located or not (a union's members,
+            // bit fields of DWARF 4 and 5).
+            facts.own_entry = walk.symbol.last_entry;
+            walk.current().ident = MEMBER;
+            walk.current().has_location = 255;
+        }
     }
+    if (standard && tag == DW_TAG_subprogram && depth == 0) reset_function_scope(walk.unit.scope);
     const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, decl);
     // Only the entries of the pass in stored order trace their attributes.
     const bool traced = depth == 0 && walk.run.tracing();
@@ -156,23 +171,44 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         value.number = 0;
         value.block_pos = 0;
         value.block_len = 0;
-        read_form_value(walk.elf, cursor, form, value, traced ? ValueText::all : ValueText::strings);
+        read_attribute_value(walk.elf, cursor, specs[i], value, traced ? ValueText::all : ValueText::strings);
         // A DW_FORM_indirect value is read, and acted on, in the form it
         // names; the trace shows the form of the declaration.
         attr.form = form == DW_FORM_indirect ? value.form : form;
         attr.value = &value;
         attr.number = first_word(walk.elf, attr.form, value);
         attr.byte = static_cast<std::uint8_t>(attr.number);
+        if (standard) {
+            attr.standard = true;
+            attr.form_class = value.form_class;
+            attr.data4_is_list = attr.form == DW_FORM_data4 && walk.elf.unit.version <= 3 &&
+                                 (attr.name == DW_AT_location || attr.name == DW_AT_frame_base);
+        }
 
         extra.clear();
-        if (attr.form == DW_FORM_block1)
+        if (attr.form == DW_FORM_block1 || (standard && attr.form_class == FormClass::block)) {
             decode_first_operation(walk, value, attr, traced ? &extra : nullptr);
-        else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing())
+            // An address given by its index is an address all the same.
+            if (standard && attr.block_first == DW_OP_addrx && attr.record.opcode == DW_OP_addr)
+                attr.block_first = DW_OP_addr;
+        } else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing()) {
             extra = name_encoding(attr.byte);
+        }
 
+        if (standard) {
+            // Each attribute of a member writes the member's own entry,
+            // wherever a reference followed before it left last_entry.
+            if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
+            note_entry_fact(facts, attr);
+            apply_origin(walk, tag, attr, facts);
+        }
         apply_symbol_rule(walk, tag, attr);
         if (walk.building_symbol()) apply_type_rule(walk, tag, attr, cursor.position(), last_attribute);
         if (traced) trace_attribute(walk, attr.name, form, value.text, extra);
+    }
+    if (standard) {
+        if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
+        finish_standard_entry(walk, tag, facts, depth);
     }
     if (walk.building_symbol() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
         walk_children(walk, cursor.position(), DW_TAG_member, walk.current().nest + 1);
@@ -265,7 +301,47 @@ const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uin
 
 }  // namespace
 
+namespace {
+
+// The standard reading walks the children as a tree: an entry of another
+// tag is passed over with all of its own children (Clang writes an
+// anonymous union's type, with its members, among the members of the
+// structure that holds it), and the walk ends with the parent's null entry
+// or the unit.
+//
+// Every reference to a type walks its children again, so a walk reads at
+// most max_child_entries entries: a type whose children never end (no null
+// entry before a long run of others) would otherwise cost that run once per
+// reference.
+constexpr std::size_t max_child_entries = 1 << 16;
+
+void walk_child_tree(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
+    ByteCursor cursor = info_cursor(walk, position);
+    std::size_t level = 0;  // how deep below the parent's children the walk is
+    for (std::size_t entries = 0; !cursor.failed() && cursor.position() < walk.elf.unit.end; ++entries) {
+        if (entries == max_child_entries) {
+            report_follow_cut(walk, SymbolCut::children);
+            return;
+        }
+        const std::uint32_t code = read_uleb128(cursor);
+        if (code == 0) {
+            if (level == 0) return;
+            --level;
+            continue;
+        }
+        const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
+        if (!decl) return;
+        const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, *decl);
+        if (level != 0 || decl->tag != wanted || !process_entry(walk, cursor, decl->tag, *decl, depth))
+            skip_attributes(walk.elf, cursor, specs);
+        if (decl->has_children) ++level;
+    }
+}
+
+}  // namespace
+
 void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
+    if (walk.run.standard_dwarf) return walk_child_tree(walk, position, wanted, depth);
     ByteCursor cursor = info_cursor(walk, position);
     for (;;) {
         const AbbrevDecl* decl = next_wanted_entry(walk, cursor, wanted);

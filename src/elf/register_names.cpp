@@ -8,7 +8,7 @@ namespace kestrix {
 
 namespace {
 
-enum class Family { sh, h8_300, h8_extended };
+enum class Family { sh, h8_300, h8_extended, generic };
 
 // `prefix` followed by `number` in decimal ("R%d" and the like); a
 // variable's register text is built for every register variable, so
@@ -32,6 +32,7 @@ std::string relative(std::int32_t offset, std::string_view base) {
 Family family_of(std::uint32_t e_machine) {
     if (e_machine == 42) return Family::sh;
     if (e_machine == 46) return Family::h8_300;
+    if (e_machine == generic_register_machine) return Family::generic;
     return Family::h8_extended;
 }
 
@@ -88,12 +89,14 @@ std::string name_regx_op(std::uint32_t e_machine, std::uint32_t reg) {
             if (reg <= 23) return numbered("R", static_cast<int>(reg) - 16);
             if (reg <= 31) return numbered("E", static_cast<int>(reg) - 24);
             return {};
+        case Family::generic: return numbered("R", static_cast<int>(reg));
     }
     return {};
 }
 
 std::string name_bregx_op(std::uint32_t e_machine, std::uint32_t reg, std::int32_t offset) {
-    if (family_of(e_machine) != Family::sh) return {};
+    const Family family = family_of(e_machine);
+    if (family != Family::sh && family != Family::generic) return {};
     return relative(offset, numbered("R", static_cast<int>(reg)));
 }
 

@@ -12,6 +12,10 @@
 
 namespace kestrix {
 
+// Stands for a machine outside the three families (read with "-g"): its
+// registers are "R%d" and "@(.%d+R%d)". No e_machine (16 bits) equals it.
+constexpr std::uint32_t generic_register_machine = 0x10000;
+
 std::string name_reg_op(std::uint32_t e_machine, std::uint32_t opcode);
 std::string name_breg_op(std::uint32_t e_machine, std::uint32_t opcode, std::int32_t offset);
 std::string name_regx_op(std::uint32_t e_machine, std::uint32_t reg);

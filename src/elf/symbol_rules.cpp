@@ -17,6 +17,12 @@ std::string_view unit_file_name(std::string_view text) {
     return base_name(text, ":\\");
 }
 
+// DWARF 4 and later: DW_AT_high_pc as a constant is an offset from
+// DW_AT_low_pc.
+bool is_high_pc_offset(const Attribute& attr) {
+    return attr.standard && attr.name == DW_AT_high_pc && attr.form_class == FormClass::constant;
+}
+
 // Follows the symbol's type; the current entry is put back afterwards.
 void follow_symbol_type(InfoWalk& walk, const Attribute& attr) {
     KeepCurrentEntry kept(walk);
@@ -25,37 +31,40 @@ void follow_symbol_type(InfoWalk& walk, const Attribute& attr) {
 
 void compile_unit_rule(InfoWalk& walk, const Attribute& attr) {
     struct_symbol_entry& symbol = walk.entry(0);
-    if (attr.is(DW_AT_name, DW_FORM_string)) {
+    if (attr.is_text(DW_AT_name)) {
         set_entry_text(symbol.name, unit_file_name(attr.text()));
         symbol.ident = UNIT;
-    } else if (attr.is(DW_AT_low_pc, DW_FORM_addr)) {
+    } else if (attr.is_address(DW_AT_low_pc)) {
         walk.unit.scope.unit_low_pc = attr.number;
         symbol.fstart = attr.number;
-    } else if (attr.is(DW_AT_high_pc, DW_FORM_addr)) {
+    } else if (attr.is_address(DW_AT_high_pc)) {
         walk.unit.scope.unit_high_pc = attr.number;
         symbol.fend = attr.number;
+    } else if (is_high_pc_offset(attr)) {
+        walk.unit.scope.unit_high_pc = walk.unit.scope.unit_low_pc + attr.number;
+        symbol.fend = walk.unit.scope.unit_high_pc;
     }
 }
 
 void label_rule(InfoWalk& walk, const Attribute& attr) {
     struct_symbol_entry& symbol = walk.entry(0);
-    if (attr.is(DW_AT_name, DW_FORM_string)) {
+    if (attr.is_text(DW_AT_name)) {
         if (symbol.external != 0) {
             set_entry_text(symbol.name, attr.text());
             symbol.ident = LABEL;
             symbol.kind = 0;
         }
-    } else if (attr.is(DW_AT_external, DW_FORM_flag)) {
+    } else if (attr.is_flag(DW_AT_external)) {
         symbol.external = attr.byte;
-    } else if (attr.is(DW_AT_low_pc, DW_FORM_addr)) {
+    } else if (attr.is_address(DW_AT_low_pc)) {
         walk.unit.scope.func_low_pc = attr.number;
         symbol.has_location = 255;
         symbol.location = attr.number;
-    } else if (attr.is(DW_AT_location, DW_FORM_addr)) {
+    } else if (attr.is_address(DW_AT_location)) {
         walk.unit.scope.func_high_pc = attr.number;
         symbol.has_location = 255;
         symbol.location = attr.number;
-    } else if ((attr.is(DW_AT_low_pc, DW_FORM_block1) || attr.is(DW_AT_location, DW_FORM_block1)) &&
+    } else if ((attr.is_expression(DW_AT_low_pc) || attr.is_expression(DW_AT_location)) &&
                attr.block_first == DW_OP_addr) {
         symbol.location = location_address(walk.elf, attr.record);
         symbol.has_location = 255;
@@ -73,15 +82,15 @@ void subprogram_rule(InfoWalk& walk, const Attribute& attr) {
         scope.frame_base_is_list = false;
         scope.frame_base_op1 = 0;
         scope.frame_base_op2 = 0;
-    } else if (attr.is(DW_AT_name, DW_FORM_string)) {
+    } else if (attr.is_text(DW_AT_name)) {
         set_entry_text(symbol.name, attr.text());
-    } else if (attr.is(DW_AT_external, DW_FORM_flag)) {
+    } else if (attr.is_flag(DW_AT_external)) {
         symbol.external = attr.byte;
-    } else if (attr.is(DW_AT_type, DW_FORM_ref_addr)) {
+    } else if (attr.is_reference(DW_AT_type)) {
         follow_symbol_type(walk, attr);
-    } else if (attr.is(DW_AT_frame_base, DW_FORM_data4) || attr.is(DW_AT_frame_base, DW_FORM_block1)) {
+    } else if (attr.is_list(DW_AT_frame_base) || attr.is_expression(DW_AT_frame_base)) {
         apply_frame_base(walk, attr);
-    } else if (attr.is(DW_AT_low_pc, DW_FORM_addr)) {
+    } else if (attr.is_address(DW_AT_low_pc)) {
         symbol.has_location = 255;
         scope.func_low_pc = attr.number;
         symbol.location = attr.number;
@@ -94,20 +103,22 @@ void subprogram_rule(InfoWalk& walk, const Attribute& attr) {
             symbol.fstart = scope.unit_low_pc;
             symbol.fend = scope.unit_high_pc;
         }
-    } else if (attr.is(DW_AT_high_pc, DW_FORM_addr)) {
+    } else if (attr.is_address(DW_AT_high_pc)) {
         scope.func_high_pc = attr.number;
+    } else if (is_high_pc_offset(attr)) {
+        scope.func_high_pc = scope.func_low_pc + attr.number;
     }
 }
 
 void variable_rule(InfoWalk& walk, const Attribute& attr) {
     struct_symbol_entry& symbol = walk.entry(0);
-    if (attr.is(DW_AT_name, DW_FORM_string)) {
+    if (attr.is_text(DW_AT_name)) {
         set_entry_text(symbol.name, attr.text());
-    } else if (attr.is(DW_AT_external, DW_FORM_flag)) {
+    } else if (attr.is_flag(DW_AT_external)) {
         symbol.external = attr.byte;
-    } else if (attr.is(DW_AT_type, DW_FORM_ref_addr)) {
+    } else if (attr.is_reference(DW_AT_type)) {
         follow_symbol_type(walk, attr);
-    } else if (attr.is(DW_AT_location, DW_FORM_block1) || attr.is(DW_AT_location, DW_FORM_data4)) {
+    } else if (attr.is_expression(DW_AT_location) || attr.is_list(DW_AT_location)) {
         apply_location(walk, attr);
     }
 }

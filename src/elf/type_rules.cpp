@@ -18,13 +18,13 @@ void follow_and_restore(InfoWalk& walk, const Attribute& attr) {
 
 // Bit-field and size attributes shared by base types and members.
 bool size_rule(struct_symbol_entry& entry, const Attribute& attr) {
-    if (attr.is(DW_AT_bit_offset, DW_FORM_data1)) {
+    if (attr.is_small_constant(DW_AT_bit_offset)) {
         entry.kind |= BIT;
         entry.bit_off = attr.byte;
-    } else if (attr.is(DW_AT_bit_size, DW_FORM_data1)) {
+    } else if (attr.is_small_constant(DW_AT_bit_size)) {
         entry.kind |= BIT;
         entry.bit_size = attr.byte;
-    } else if (attr.is(DW_AT_byte_size, DW_FORM_data1)) {
+    } else if (attr.is_small_constant(DW_AT_byte_size)) {
         entry.one_byte = attr.byte;
     } else {
         return false;
@@ -39,21 +39,21 @@ void apply_type_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, s
     struct_symbol_entry& entry = walk.current();
     switch (tag) {
         case DW_TAG_base_type:
-            if (!size_rule(entry, attr) && attr.is(DW_AT_name, DW_FORM_string)) set_entry_text(entry.typen, attr.text());
+            if (!size_rule(entry, attr) && attr.is_text(DW_AT_name)) set_entry_text(entry.typen, attr.text());
             break;
         case DW_TAG_const_type:
         case DW_TAG_reference_type:
         case DW_TAG_typedef:
-            if (attr.is(DW_AT_type, DW_FORM_ref_addr)) follow_from_current(walk, attr);
+            if (attr.is_reference(DW_AT_type)) follow_from_current(walk, attr);
             break;
         case DW_TAG_pointer_type:
-            if (attr.is(DW_AT_type, DW_FORM_ref_addr)) {
+            if (attr.is_reference(DW_AT_type)) {
                 entry.kind |= POINTER;
                 follow_from_current(walk, attr);
             }
             break;
         case DW_TAG_volatile_type:
-            if (attr.is(DW_AT_type, DW_FORM_ref_addr)) follow_and_restore(walk, attr);
+            if (attr.is_reference(DW_AT_type)) follow_and_restore(walk, attr);
             break;
         case DW_TAG_array_type:
             entry.kind |= ARRAY;
@@ -62,10 +62,22 @@ void apply_type_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, s
             // from inside the entry, where attribute bytes would be taken
             // for entries).
             if (last_attribute) walk_children(walk, after_value, DW_TAG_subrange_type, entry.nest + 1);
-            if (attr.is(DW_AT_type, DW_FORM_ref_addr)) follow_and_restore(walk, attr);
+            if (attr.is_reference(DW_AT_type)) follow_and_restore(walk, attr);
             break;
         case DW_TAG_subrange_type:
-            if (attr.name == DW_AT_count) add_dimension(entry, attr.number);
+            // The standard reading counts the elements once the entry is
+            // read (finish_standard_entry).
+            if (attr.name == DW_AT_count && !attr.standard) add_dimension(entry, attr.number);
+            break;
+        case DW_TAG_enumeration_type:
+            // Standard reading only: the default one leaves enumerations
+            // void. The name of a type without DW_AT_type is given once the
+            // entry is read.
+            if (!attr.standard) break;
+            if (attr.name == DW_AT_byte_size && attr.form_class == FormClass::constant)
+                entry.one_byte = static_cast<std::int32_t>(attr.number);
+            else if (attr.is_reference(DW_AT_type))
+                follow_from_current(walk, attr);
             break;
         case DW_TAG_structure_type:
         case DW_TAG_union_type:
@@ -76,13 +88,18 @@ void apply_type_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, s
             break;
         case DW_TAG_member:
             if (size_rule(entry, attr)) break;
-            if (attr.is(DW_AT_data_member_location, DW_FORM_block1) && attr.block_first == DW_OP_plus_uconst) {
+            if (attr.is_expression(DW_AT_data_member_location) && attr.block_first == DW_OP_plus_uconst) {
                 entry.ident = MEMBER;
                 entry.location = static_cast<std::uint32_t>(attr.record.operand1);
                 entry.has_location = 255;
-            } else if (attr.is(DW_AT_name, DW_FORM_string)) {
+            } else if (attr.standard && attr.name == DW_AT_data_member_location &&
+                       attr.form_class == FormClass::constant) {
+                entry.ident = MEMBER;
+                entry.location = attr.number;
+                entry.has_location = 255;
+            } else if (attr.is_text(DW_AT_name)) {
                 set_entry_text(entry.name, attr.text());
-            } else if (attr.is(DW_AT_type, DW_FORM_ref_addr)) {
+            } else if (attr.is_reference(DW_AT_type)) {
                 follow_from_current(walk, attr);
             }
             break;

@@ -21,6 +21,7 @@ void report_symbol_cut(RunState& run, std::uint8_t& reported, SymbolCut cut, std
         case SymbolCut::type_chain: what = "a type chain of more than 1024 types"; break;
         case SymbolCut::nested_follows: what = "more than 256 nested type references"; break;
         case SymbolCut::entry_follows: what = "more than 256 type references for one entry"; break;
+        case SymbolCut::children: what = "more than 65536 entries among the children of a type"; break;
     }
     std::string line = "Symbol ";
     line += name;
@@ -254,7 +255,7 @@ bool is_member(const StructTable& table, int index) {
 
 }  // namespace
 
-void dump_struct_table(StructTable& table, OutStream& symbol_file) {
+void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unlocated) {
     // The records are built straight into the symbol file's pending text.
     RecordLines out{symbol_file.text, [&](std::string_view) { symbol_file.flush_when_full(); }};
     const int used = table.touched;  // entries past this are all zero: empty names
@@ -265,7 +266,7 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file) {
             ++i;
             continue;
         }
-        if (e.location == 0 && e.has_location == 0 && is_member(table, i + 1)) {
+        if (!keep_unlocated && e.location == 0 && e.has_location == 0 && is_member(table, i + 1)) {
             ++i;
             while (is_member(table, i)) ++i;
             continue;

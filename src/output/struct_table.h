@@ -124,8 +124,9 @@ int next_struct_entry(RunState& run, int last_entry);
 bool entry_listed(const StructTable& table, int last, std::size_t position);
 
 // ELF dump: entries 0 to 255 as struct records, straight into the symbol
-// file; empty names and location-less heads of MEMBER runs are passed over.
-void dump_struct_table(StructTable& table, OutStream& symbol_file);
+// file; empty names and (unless `keep_unlocated`, the standard reading)
+// location-less heads of MEMBER runs are passed over.
+void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unlocated = false);
 
 // IEEE-695 dump: entries 0 to the last in use; only empty names are passed
 // over; each line goes through emit_line at `level`; at most one floc row.
@@ -143,6 +144,8 @@ void normalise_type_name(std::string& typen);
 //   type_chain   "a type chain of more than 1024 types"
 //   nested_follows "more than 256 nested type references"
 //   entry_follows  "more than 256 type references for one entry"
+//   children     "more than 65536 entries among the children of a type"
+//                (the standard reading, "-g")
 // What was built up to the bound is kept and written.
 enum class SymbolCut : std::uint8_t {
     entries = 1,
@@ -150,6 +153,7 @@ enum class SymbolCut : std::uint8_t {
     type_chain = 4,
     nested_follows = 8,
     entry_follows = 16,
+    children = 32,
 };
 
 // Prints the line for `cut` unless `reported` (cleared per symbol by its

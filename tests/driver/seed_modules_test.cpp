@@ -30,5 +30,16 @@ TEST(SeedModules, EveryModuleSeedConvertsWithSymbolsAndLines) {
     EXPECT_EQ(modules, 7u);
 }
 
+TEST(SeedModules, EveryStandardSeedConvertsWithSymbolsUnderTheSwitch) {
+    const std::vector<Seed> seeds = standard_seed_modules();
+    ASSERT_EQ(seeds.size(), 2u);
+    for (const Seed& seed : seeds) {
+        EXPECT_LT(seed.bytes.size(), 4096u) << seed.name;
+        const Conversion c = convert_bytes(convert_elf, seed.bytes, false, true);
+        EXPECT_TRUE(c.ok) << seed.name << "\n" << c.console;
+        EXPECT_GE(c.symbols, 5u) << seed.name;
+    }
+}
+
 }  // namespace
 }  // namespace kestrix::testing

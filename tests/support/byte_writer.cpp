@@ -66,4 +66,15 @@ void ByteWriter::patch_be32(std::size_t at, std::uint32_t value) {
 
 std::string as_string(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+ByteWriter& ByteWriter::number(std::uint64_t value, std::size_t size) {
+    if (!little_endian) return be(value, size);
+    for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    return *this;
+}
+
+void ByteWriter::patch_u32(std::size_t at, std::uint32_t value) {
+    if (!little_endian) return patch_be32(at, value);
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 }  // namespace kestrix::testing

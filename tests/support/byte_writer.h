@@ -20,6 +20,10 @@ struct ByteWriter {
     ByteWriter& be32(std::uint32_t value);
     // Big-endian, `size` bytes (0 to 8).
     ByteWriter& be(std::uint64_t value, std::size_t size);
+    // `size` bytes (0 to 8) in the writer's order: big-endian unless
+    // little_endian is set (ELF and DWARF of a little-endian file).
+    bool little_endian = false;
+    ByteWriter& number(std::uint64_t value, std::size_t size);
     ByteWriter& uleb(std::uint64_t value);
     ByteWriter& sleb(std::int64_t value);
     // The characters without a terminator.
@@ -32,6 +36,8 @@ struct ByteWriter {
     std::size_t size() const { return bytes.size(); }
     // Overwrites four bytes at `at` with a big-endian value.
     void patch_be32(std::size_t at, std::uint32_t value);
+    // The same in the writer's order.
+    void patch_u32(std::size_t at, std::uint32_t value);
 };
 
 // The bytes as a string, for write_file.

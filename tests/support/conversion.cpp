@@ -4,12 +4,13 @@
 
 namespace kestrix::testing {
 
-Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace) {
+Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace, bool standard_dwarf) {
     ScratchDir dir;
     OutStream console;
     RunState run;
     run.console = &console;
     if (trace) run.debug_level = trace_on;
+    run.standard_dwarf = standard_dwarf;
     Conversion result;
     ByteView view{reinterpret_cast<const std::uint8_t*>(input.data()), input.size()};
     result.ok = converter(run, dir.file("out.LIN"), dir.file("out.SYM"), view);
@@ -25,8 +26,9 @@ Conversion convert_bytes(ConverterFn converter, const std::string& input, bool t
     return result;
 }
 
-Conversion convert_bytes(ConverterFn converter, const std::vector<std::uint8_t>& input, bool trace) {
-    return convert_bytes(converter, std::string(input.begin(), input.end()), trace);
+Conversion convert_bytes(ConverterFn converter, const std::vector<std::uint8_t>& input, bool trace,
+                         bool standard_dwarf) {
+    return convert_bytes(converter, std::string(input.begin(), input.end()), trace, standard_dwarf);
 }
 
 std::string after_header(const std::string& file) {

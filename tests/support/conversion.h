@@ -24,8 +24,11 @@ struct Conversion {
 
 using ConverterFn = bool (*)(RunState&, const std::string&, const std::string&, ByteView);
 
-Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace = false);
-Conversion convert_bytes(ConverterFn converter, const std::vector<std::uint8_t>& input, bool trace = false);
+// `standard_dwarf`: as with "-g".
+Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace = false,
+                         bool standard_dwarf = false);
+Conversion convert_bytes(ConverterFn converter, const std::vector<std::uint8_t>& input, bool trace = false,
+                         bool standard_dwarf = false);
 
 // The text of a file after its first line (the header line).
 std::string after_header(const std::string& file);

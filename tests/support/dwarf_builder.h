@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/byte_writer.h"
+#include "support/elf_builder.h"
 
 namespace kestrix::testing {
 
@@ -28,6 +29,18 @@ struct DwarfBuilder {
     ByteWriter info;
     ByteWriter loc;
     ByteWriter line;  // ".debug_line", written by the test as it stands
+    // Sections of DWARF 3 to 5, added to the ELF file when not empty.
+    ByteWriter str;          // ".debug_str"
+    ByteWriter str_offsets;  // ".debug_str_offsets"
+    ByteWriter addr_table;   // ".debug_addr"
+    ByteWriter loclists;     // ".debug_loclists"
+
+    // The unit headers begin_unit writes: version 2 to 5 in each one's
+    // layout.
+    std::uint16_t version = 2;
+    // Every number of every section (and of the ELF file) little-endian.
+    DwarfBuilder& little_endian();
+    bool is_little_endian() const { return info.little_endian; }
 
     // An abbreviation declaration: code, tag, children flag and the
     // (attribute, form) pairs; the closing 0 0 is added.
@@ -54,10 +67,31 @@ struct DwarfBuilder {
     DwarfBuilder& flag(std::uint8_t value);
     DwarfBuilder& ref(std::uint32_t offset);
     DwarfBuilder& block1(const std::vector<std::uint8_t>& bytes);
+    DwarfBuilder& data2(std::uint16_t value);
+    DwarfBuilder& udata(std::uint64_t value);
+    DwarfBuilder& exprloc(const std::vector<std::uint8_t>& bytes);
+    // DW_FORM_strp: the text goes into ".debug_str", its offset here.
+    DwarfBuilder& strp(std::string_view text);
+    // DW_FORM_strx1: the index of an offset in ".debug_str_offsets" (see
+    // add_str_offset).
+    DwarfBuilder& strx1(std::uint8_t index);
+    // DW_FORM_addrx (ULEB128 index into ".debug_addr").
+    DwarfBuilder& addrx(std::uint64_t index);
+    // DW_FORM_ref4: an offset from the start of the current unit.
+    DwarfBuilder& ref4(std::size_t section_offset);
+    std::size_t unit_offset() const { return unit_start; }
+    // The text into ".debug_str" and its offset into ".debug_str_offsets";
+    // returns the entry's index (str_offsets_base is 8: after the header
+    // that begin_str_offsets writes).
+    std::uint8_t add_str_offset(std::string_view text);
+    void begin_str_offsets();  // the contribution header (length patched by the end)
+    // ".debug_addr": the header and the addresses; addr_base is 8.
+    void begin_addr_table();
+    std::size_t add_address(std::uint32_t address);
     // A DW_FORM_ref_addr value to be filled in later with patch_ref; returns
     // where it stands.
     std::size_t ref_placeholder();
-    void patch_ref(std::size_t at, std::size_t target) { info.patch_be32(at, static_cast<std::uint32_t>(target)); }
+    void patch_ref(std::size_t at, std::size_t target) { info.patch_u32(at, static_cast<std::uint32_t>(target)); }
 
     // ".debug_loc": a list entry (4-byte begin and end, one length byte, the
     // expression) and the closing entry; loc_offset() is where the next
@@ -69,6 +103,8 @@ struct DwarfBuilder {
     // An ELF file with the sections that have contents (".debug_abbrev" and
     // ".debug_info" always; ".debug_loc" and ".debug_line" when not empty).
     std::vector<std::uint8_t> build_elf(std::uint16_t e_machine = 42) const;
+    // The same as an ElfBuilder, for further changes.
+    ElfBuilder elf_parts(std::uint16_t e_machine = 42) const;
 
 private:
     std::size_t unit_start = 0;

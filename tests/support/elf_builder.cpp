@@ -36,6 +36,7 @@ std::vector<std::uint8_t> ElfBuilder::build() const {
     }
 
     ByteWriter body;
+    body.little_endian = little_endian;
     body.fill(header_size, 0);
     std::vector<std::uint32_t> offsets(all.size(), 0);
     for (std::size_t i = 1; i < all.size(); ++i) {
@@ -47,27 +48,28 @@ std::vector<std::uint8_t> ElfBuilder::build() const {
     for (std::size_t i = 0; i < all.size(); ++i) {
         const ElfSectionSpec& s = all[i];
         const bool null_section = i == 0;
-        body.be32(s.sh_name.value_or(name_offsets[i]));
-        body.be32(null_section ? 0 : s.sh_type);
-        body.be32(s.sh_flags);
-        body.be32(s.sh_addr);
-        body.be32(s.sh_offset.value_or(offsets[i]));
-        body.be32(s.sh_size.value_or(static_cast<std::uint32_t>(s.contents.size())));
-        body.be32(0);  // sh_link
-        body.be32(0);  // sh_info
-        body.be32(null_section ? 0 : 1);  // sh_addralign
-        body.be32(0);  // sh_entsize
+        body.number(s.sh_name.value_or(name_offsets[i]), 4);
+        body.number(null_section ? 0 : s.sh_type, 4);
+        body.number(s.sh_flags, 4);
+        body.number(s.sh_addr, 4);
+        body.number(s.sh_offset.value_or(offsets[i]), 4);
+        body.number(s.sh_size.value_or(static_cast<std::uint32_t>(s.contents.size())), 4);
+        body.number(0, 4);  // sh_link
+        body.number(0, 4);  // sh_info
+        body.number(null_section ? 0 : 1, 4);  // sh_addralign
+        body.number(0, 4);  // sh_entsize
         body.fill(section_header_padding, 0);
     }
 
     ByteWriter header;
+    header.little_endian = little_endian;
     header.u8(0x7F).text("ELF").u8(file_class).u8(data_encoding).u8(1).fill(9, 0);  // e_ident
-    header.be16(e_type).be16(e_machine).be32(1).be32(e_entry).be32(0);           // e_version, e_phoff 0
-    header.be32(e_shoff.value_or(shoff)).be32(e_flags);
-    header.be16(header_size).be16(0).be16(0);  // e_ehsize, e_phentsize, e_phnum
-    header.be16(e_shentsize.value_or(static_cast<std::uint16_t>(section_header_size + section_header_padding)));
-    header.be16(e_shnum.value_or(static_cast<std::uint16_t>(all.size())));
-    header.be16(e_shstrndx.value_or(with_name_table ? static_cast<std::uint16_t>(all.size() - 1) : 0));
+    header.number(e_type, 2).number(e_machine, 2).number(1, 4).number(e_entry, 4).number(0, 4);  // e_version, e_phoff 0
+    header.number(e_shoff.value_or(shoff), 4).number(e_flags, 4);
+    header.number(header_size, 2).number(0, 2).number(0, 2);  // e_ehsize, e_phentsize, e_phnum
+    header.number(e_shentsize.value_or(static_cast<std::uint16_t>(section_header_size + section_header_padding)), 2);
+    header.number(e_shnum.value_or(static_cast<std::uint16_t>(all.size())), 2);
+    header.number(e_shstrndx.value_or(with_name_table ? static_cast<std::uint16_t>(all.size() - 1) : 0), 2);
 
     std::copy(header.bytes.begin(), header.bytes.end(), body.bytes.begin());
     return body.bytes;

@@ -30,6 +30,9 @@ struct ElfSectionSpec {
 struct ElfBuilder {
     std::uint8_t file_class = 1;     // ELFCLASS32
     std::uint8_t data_encoding = 2;  // ELFDATA2MSB
+    // The header and section header fields little-endian (whatever
+    // data_encoding says, so that a header can also lie about its order).
+    bool little_endian = false;
     std::uint16_t e_type = 2;        // ET_EXEC
     std::uint16_t e_machine = 42;    // SH
     std::uint32_t e_entry = 0;

@@ -1,6 +1,7 @@
 #include "support/seed_modules.h"
 
 #include "elf/dwarf_codes.h"
+#include "support/standard_modules.h"
 #include "support/byte_writer.h"
 #include "support/dwarf_module.h"
 #include "support/line_program_builder.h"
@@ -157,6 +158,18 @@ std::vector<Seed> seed_modules() {
     add_elf_seeds(seeds);
     add_ieee695_seeds(seeds);
     add_command_line_seeds(seeds);
+    return seeds;
+}
+
+std::vector<Seed> standard_seed_modules() {
+    std::vector<Seed> seeds;
+    DwarfBuilder big = gcc_dwarf4_module(false);
+    big.end_unit();
+    big.line = line_section();
+    seeds.push_back({"elf", "g_dwarf4_big_endian", as_seed(big.build_elf(40))});
+    DwarfBuilder little = gcc_dwarf4_module(true, 5);
+    little.end_unit();
+    seeds.push_back({"elf", "g_dwarf5_little_endian", as_seed(little.build_elf(40))});
     return seeds;
 }
 

@@ -14,4 +14,8 @@ struct Seed {
 
 std::vector<Seed> seed_modules();
 
+// ELF modules for the reading with "-g" (little-endian ones among them,
+// which the default reading does not read).
+std::vector<Seed> standard_seed_modules();
+
 }  // namespace kestrix::testing

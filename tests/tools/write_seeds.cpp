@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/program_runner.h"
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    for (const kestrix::testing::Seed& seed : kestrix::testing::seed_modules()) {
+    std::vector<kestrix::testing::Seed> seeds = kestrix::testing::seed_modules();
+    for (kestrix::testing::Seed& seed : kestrix::testing::standard_seed_modules()) seeds.push_back(std::move(seed));
+    for (const kestrix::testing::Seed& seed : seeds) {
         std::filesystem::create_directories(folder / seed.target);
         kestrix::testing::write_file((folder / seed.target / seed.name).string(), seed.bytes);
     }
