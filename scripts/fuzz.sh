@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for a
-# bounded time from seeds written by the test tree's builders. Fails on any
+# bounded time from seeds written by the test tree's builders (and, for ELF,
+# the real-compiler modules). Fails on any
 # crash, sanitizer report, input slower than 1 s or memory above 512 MB.
 #   KESTRIX_FUZZ_SECONDS  seconds per target (default 60)
 # Needs the release build (scripts/test.sh makes it) for the seed writer.
@@ -15,6 +16,12 @@ cmake --build build/fuzz -j "$jobs"
 
 rm -rf build/fuzz/seeds
 build/release/tests/kestrix_write_seeds build/fuzz/seeds
+# The real-compiler modules (when the cross compilers built them) seed the
+# ELF target too, which reads every input in both readings.
+mkdir -p build/fuzz/seeds/elf
+for module in build/release/tests/realcc/*/module.elf; do
+  if [ -f "$module" ]; then cp "$module" "build/fuzz/seeds/elf/real-$(basename "$(dirname "$module")").elf"; fi
+done
 mkdir -p build/fuzz/artifacts
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
