@@ -19,6 +19,8 @@
 #include "support/elf_builder.h"
 #include "support/line_program_builder.h"
 
+using namespace kestrix::elf;  // DWARF codes by their names
+
 namespace kestrix::bench {
 
 namespace {

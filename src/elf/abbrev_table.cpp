@@ -9,7 +9,7 @@
 #include "elf/format_text.h"
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::span<const DeclaredAttribute> declared_attributes(const AbbrevTable& table,
     return std::span<const DeclaredAttribute>(table.specs).subspan(decl.first_spec, decl.spec_count);
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -12,7 +12,7 @@
 #include "elf/attribute_specs.h"
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 constexpr std::uint32_t abbrev_slots = 1024;
 
@@ -94,4 +94,4 @@ ByteCursor specs_cursor(const ElfState& elf, const AbbrevTable& table, const Abb
 // reader).
 std::span<const DeclaredAttribute> declared_attributes(const AbbrevTable& table, const AbbrevDecl& decl);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

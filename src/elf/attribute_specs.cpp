@@ -3,7 +3,7 @@
 #include "elf/dwarf_codes.h"
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 void decode_attribute_specs(ByteCursor specs, std::vector<DeclaredAttribute>& out, bool implicit_values) {
     for (;;) {
@@ -18,4 +18,4 @@ void decode_attribute_specs(ByteCursor specs, std::vector<DeclaredAttribute>& ou
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

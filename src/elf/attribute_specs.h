@@ -9,7 +9,7 @@
 
 #include "driver/byte_cursor.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // One (attribute name, form) pair as the walk reads it.
 struct DeclaredAttribute {
@@ -31,4 +31,4 @@ struct DeclaredAttribute {
 // followed by its signed LEB128 value.
 void decode_attribute_specs(ByteCursor specs, std::vector<DeclaredAttribute>& out, bool implicit_values = false);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -7,6 +7,19 @@
 #include "elf/elf_sections.h"
 #include "output/output_files.h"
 
+namespace kestrix::elf {
+
+const ElfPassEnds& run_elf_passes(ElfState& elf) {
+    ElfPassEnds& ends = elf.pass_ends;
+    ends.sections = read_elf_sections(elf);
+    ends.debug_loc = read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
+    ends.debug_info = read_debug_info(elf);
+    ends.debug_line = read_debug_line(elf);
+    return ends;
+}
+
+}  // namespace kestrix::elf
+
 namespace kestrix {
 
 // Both output files get the header line; then the passes run in their fixed
@@ -19,23 +32,14 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
 
     ConversionContext context{run, input, files};
-    ElfState elf(context);
+    elf::ElfState elf(context);
 
-    run_elf_passes(elf);
+    elf::run_elf_passes(elf);
 
     const bool closed = close_output_files(files);
     // "-g" reads 32-bit ELF only: a 64-bit file is a failure, not an empty
     // conversion.
     return closed && !elf.wide_elf;
-}
-
-const ElfPassEnds& run_elf_passes(ElfState& elf) {
-    ElfPassEnds& ends = elf.pass_ends;
-    ends.sections = read_elf_sections(elf);
-    ends.debug_loc = read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
-    ends.debug_info = read_debug_info(elf);
-    ends.debug_line = read_debug_line(elf);
-    return ends;
 }
 
 }  // namespace kestrix

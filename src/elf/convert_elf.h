@@ -3,7 +3,7 @@
 
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Runs the four passes over `elf` (wired to its input and output files) and
 // keeps how each ended in elf.pass_ends, which it also returns. A pass that
@@ -11,4 +11,4 @@ namespace kestrix {
 // empty; the later passes still run.
 const ElfPassEnds& run_elf_passes(ElfState& elf);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

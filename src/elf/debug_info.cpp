@@ -10,7 +10,7 @@
 #include "elf/info_walk.h"
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -197,4 +197,4 @@ PassEnd read_debug_info(ElfState& elf) {
     return PassEnd::done();
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -4,10 +4,10 @@
 
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Absent when there is no ".debug_info" (or no ".debug_abbrev"); stopped
 // where a unit's abbreviations cannot be read.
 PassEnd read_debug_info(ElfState& elf);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -7,7 +7,7 @@
 #include "elf/line_entry_formats.h"
 #include "output/output_files.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -133,4 +133,4 @@ PassEnd read_debug_line(ElfState& elf) {
     return PassEnd::done();
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

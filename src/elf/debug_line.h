@@ -8,7 +8,7 @@
 #include "elf/line_program.h"
 #include "output/line_slots.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Reads the units of ".debug_line" one after another. Absent when there is
 // no such section (or it lies outside the input), stopped when the pass stopped early on bad input (a section that
@@ -27,4 +27,4 @@ PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byt
 // other versions are passed over by their length.
 PassEnd read_standard_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

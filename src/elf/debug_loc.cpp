@@ -5,7 +5,7 @@
 #include "elf/location_list.h"
 #include "elf/standard_location_list.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 PassEnd read_debug_loc(ElfState& elf) {
     const SectionWindow& section = elf.loc_window;
@@ -33,4 +33,4 @@ PassEnd read_debug_loc(ElfState& elf) {
     return PassEnd::done();
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

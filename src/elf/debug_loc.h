@@ -3,9 +3,9 @@
 
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Traces ".debug_loc" into the symbol file and records where it begins.
 PassEnd read_debug_loc(ElfState& elf);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

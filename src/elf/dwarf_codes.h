@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Tags of debugging-information entries.
 enum : std::uint32_t {
@@ -411,4 +411,4 @@ enum : std::uint32_t {
     DW_LNCT_MD5 = 0x5,
 };
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

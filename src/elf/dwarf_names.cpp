@@ -5,7 +5,7 @@
 #include "driver/out_stream.h"
 #include "elf/dwarf_codes.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -278,4 +278,4 @@ std::string name_tag(std::uint32_t code) { return name_tag_read(code, false); }
 std::string name_attribute(std::uint32_t code) { return name_attribute_read(code, false); }
 std::string name_form(std::uint32_t code) { return name_form_read(code, false); }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kestrix {
+namespace kestrix::elf {
 
 std::string name_tag(std::uint32_t code);
 std::string name_attribute(std::uint32_t code);
@@ -21,4 +21,4 @@ std::string name_attribute_read(std::uint32_t code, bool standard);
 std::string name_form_read(std::uint32_t code, bool standard);
 std::string name_encoding(std::uint32_t code);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -2,7 +2,7 @@
 
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -68,4 +68,4 @@ Lookup IndexedSection::entry(const ElfState& elf, std::uint64_t base, std::uint6
     return found;
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -8,7 +8,7 @@
 
 #include "driver/byte_cursor.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 struct ElfState;
 struct SectionWindow;
@@ -67,4 +67,4 @@ struct StandardSections {
     IndexedSection rnglists;     // .debug_rnglists
 };
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -4,7 +4,7 @@
 
 #include "elf/dwarf_codes.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -56,4 +56,4 @@ UnitHeader read_unit_header(ByteCursor cursor) {
     return unit;
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -8,7 +8,7 @@
 
 #include "driver/byte_cursor.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 struct UnitHeader {
     std::size_t offset = 0;       // where the unit begins in the input
@@ -41,4 +41,4 @@ struct UnitBases {
     std::uint64_t rnglists = 12;    // DW_AT_rnglists_base
 };
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

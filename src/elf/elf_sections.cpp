@@ -7,7 +7,7 @@
 #include "elf/format_text.h"
 #include "elf/register_names.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -239,4 +239,4 @@ PassEnd read_elf_sections(ElfState& elf) {
     return PassEnd::done();
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

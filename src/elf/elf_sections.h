@@ -5,7 +5,7 @@
 
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Bytes of one ELF32 section header as this reader takes it (ten 4-byte
 // fields); the headers themselves lie e_shentsize bytes apart.
@@ -18,4 +18,4 @@ constexpr std::size_t section_header_bytes = 40;
 // outside the input or their section.
 PassEnd read_elf_sections(ElfState& elf);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kestrix {
+namespace kestrix::elf {
 
 std::string describe_pass_end(const PassEnd& end) {
     switch (end.outcome) {
@@ -62,4 +62,4 @@ bool section_within_input(const ElfState& elf, std::uint16_t index) {
     return sh.sh_offset <= elf.context.input.size && sh.sh_size <= elf.context.input.size - sh.sh_offset;
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

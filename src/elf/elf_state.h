@@ -13,7 +13,7 @@
 #include "elf/dwarf_sections.h"
 #include "elf/dwarf_unit.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 struct elf_header {
     std::uint32_t e_type = 0, e_machine = 0, e_version = 0, e_entry = 0, e_phoff = 0, e_shoff = 0, e_flags = 0,
@@ -135,4 +135,4 @@ ByteCursor window_cursor(const ElfState& elf, const SectionWindow& window);
 // input.
 bool section_within_input(const ElfState& elf, std::uint16_t index);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -3,7 +3,7 @@
 #include "driver/field_readers.h"
 #include "elf/info_walk.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -50,4 +50,4 @@ void finish_struct_table(InfoWalk& walk) {
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -3,7 +3,7 @@
 #include "driver/trace.h"
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -378,4 +378,4 @@ void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const De
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

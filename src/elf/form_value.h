@@ -11,7 +11,7 @@
 #include "elf/dwarf_codes.h"
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // What a form's value is, whatever its size: the rules of the standard
 // reading ask for a class, not for a form.
@@ -80,4 +80,4 @@ void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const De
 void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec, FormValue& value,
                           ValueText shown);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

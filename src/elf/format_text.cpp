@@ -4,7 +4,7 @@
 
 #include "driver/out_stream.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 std::string format_text(const char* fmt, ...) {
     va_list args;
@@ -16,4 +16,4 @@ std::string format_text(const char* fmt, ...) {
 
 std::string format_text_va(const char* fmt, va_list args) { return vformat_text(fmt, args); }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -4,11 +4,11 @@
 #include <cstdarg>
 #include <string>
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Formats with a literal format of this program (never a text from the
 // input; input texts go in as "%s" arguments).
 std::string format_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format_text_va(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -34,7 +34,7 @@
 #include "elf/location_op.h"
 #include "output/struct_table.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Nested references followed at once, at most. Real type chains stay far
 // below this; it keeps a chain of references that never loops, but is
@@ -269,4 +269,4 @@ void apply_frame_base(InfoWalk& walk, const Attribute& attr);
 
 void finish_struct_table(InfoWalk& walk);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -1,6 +1,6 @@
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::int32_t read_sleb128(ByteCursor& cursor) {
     return static_cast<std::int32_t>(result);
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -5,7 +5,7 @@
 
 #include "driver/byte_cursor.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Unsigned LEB128 of any length, as read_uleb128 describes.
 std::uint32_t read_uleb128_groups(ByteCursor& cursor);
@@ -30,4 +30,4 @@ std::int32_t read_sleb128(ByteCursor& cursor);
 std::uint64_t read_uleb128_64(ByteCursor& cursor);
 std::int64_t read_sleb128_64(ByteCursor& cursor);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

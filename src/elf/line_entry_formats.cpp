@@ -3,7 +3,7 @@
 #include "elf/dwarf_codes.h"
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -104,4 +104,4 @@ CursorStop read_line_entry(ByteCursor& cursor, const std::vector<line_entry_form
     return {};
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -11,7 +11,7 @@
 #include "driver/byte_cursor.h"
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // One (DW_LNCT_*, DW_FORM_*) pair of an entry format.
 struct line_entry_format {
@@ -56,4 +56,4 @@ bool read_entry_format(ByteCursor& cursor, std::vector<line_entry_format>& forma
 CursorStop read_line_entry(ByteCursor& cursor, const std::vector<line_entry_format>& format,
                            const LineStringSections& strings, line_entry& entry);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -4,7 +4,7 @@
 #include "elf/format_text.h"
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -100,4 +100,4 @@ PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& heade
     return PassEnd::done();
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -13,7 +13,7 @@
 #include "elf/elf_state.h"
 #include "elf/line_entry_formats.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // File entries kept per unit, and the characters kept of a file name.
 constexpr std::size_t max_line_files = 1024;
@@ -98,4 +98,4 @@ PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& heade
 PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, const LineStringSections& strings,
                                   line_unit_header& header, LineFileTable& files);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -9,7 +9,7 @@
 #include "elf/line_header.h"
 #include "elf/line_opcode_names.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -176,4 +176,4 @@ PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, const LineStri
     return header.version >= 5 ? read_formatted_tables(r, strings, files) : read_file_tables(r, files);
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -5,7 +5,7 @@
 #include "driver/out_stream.h"
 #include "elf/dwarf_codes.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -117,4 +117,4 @@ void name_extended_opcode(std::string& text, std::uint8_t sub_opcode) {
         append_code_format(text, format, sub_opcode);
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Appends the name of a standard opcode: 0 (extended) to 9 by their own
 // names, 10 to 255 as special opcodes.
@@ -34,4 +34,4 @@ bool name_later_extended_opcode(std::string& text, std::uint8_t sub_opcode);
 // type as "DW_LNCT_??????(0x%02X) ".
 void name_line_content_type(std::string& text, std::uint32_t content_type);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -10,7 +10,7 @@
 #include "elf/line_opcode_names.h"
 #include "output/output_files.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -377,4 +377,4 @@ PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, B
     return PassEnd::done();
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -11,7 +11,7 @@
 #include "elf/line_header.h"
 #include "output/line_slots.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // What one unit's program works with besides its registers.
 struct LineUnitState {
@@ -67,4 +67,4 @@ special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_head
 // instruction. A line_range of 0 advances neither.
 special_advance standard_special_opcode_advance(std::uint8_t opcode, const line_unit_header& header);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

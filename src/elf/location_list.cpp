@@ -7,7 +7,7 @@
 #include "elf/format_text.h"
 #include "elf/location_op.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -74,4 +74,4 @@ ByteCursor location_list_cursor(const ElfState& elf, std::uint32_t offset) {
     return section.at(elf.debug_loc_start + std::size_t{offset});
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -11,7 +11,7 @@
 #include "elf/elf_state.h"
 #include "output/struct_table.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // The floc rows of a struct symbol table entry: [column][row] with the
 // columns begin, end, location code, operand.
@@ -35,4 +35,4 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
 // the cursor is failed and empty.
 ByteCursor location_list_cursor(const ElfState& elf, std::uint32_t offset);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

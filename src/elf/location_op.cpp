@@ -11,7 +11,7 @@
 #include "elf/leb128.h"
 #include "elf/register_names.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -324,4 +324,4 @@ std::uint32_t location_address(const ElfState& elf, const location_operation& re
     return elf.address_size == 2 ? (view & 0xFFFF) : view;
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

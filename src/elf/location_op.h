@@ -8,7 +8,7 @@
 #include "elf/dwarf_codes.h"
 #include "elf/elf_state.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // What an operation leaves behind. The decoder never clears it: fields that
 // an operation does not write keep their earlier contents.
@@ -39,4 +39,4 @@ void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operat
 // bytes, else 32.
 std::uint32_t location_address(const ElfState& elf, const location_operation& record);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -6,7 +6,7 @@
 #include "elf/register_names.h"
 #include "elf/standard_location_list.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -137,4 +137,4 @@ void apply_frame_base(InfoWalk& walk, const Attribute& attr) {
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

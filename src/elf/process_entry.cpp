@@ -7,7 +7,7 @@
 #include "elf/info_walk.h"
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -353,4 +353,4 @@ void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, i
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

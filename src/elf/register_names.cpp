@@ -4,7 +4,7 @@
 
 #include "driver/out_stream.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::string name_location_register(std::uint32_t e_machine, std::uint32_t regcod
     return {};
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

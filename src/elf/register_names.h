@@ -10,7 +10,7 @@
 
 #include "elf/dwarf_codes.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // Stands for a machine outside the three families (read with "-g"): its
 // registers are "R%d" and "@(.%d+R%d)". No e_machine (16 bits) equals it.
@@ -27,4 +27,4 @@ std::string name_fbreg_op(std::int32_t offset);
 std::string name_location_register(std::uint32_t e_machine, std::uint32_t regcode, std::int32_t regop1,
                                    std::int32_t regop2);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

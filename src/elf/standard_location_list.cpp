@@ -8,7 +8,7 @@
 #include "elf/leb128.h"
 #include "elf/location_op.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -172,4 +172,4 @@ void trace_standard_loc_list(ElfState& elf, OutStream* file, ByteCursor& cursor)
     read_loc_list(elf, file, 0, list, cursor, elf.debug_loc_start);
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

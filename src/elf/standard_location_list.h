@@ -13,7 +13,7 @@
 #include "elf/elf_state.h"
 #include "elf/location_list.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 // The list at `offset` of the unit being walked (elf.unit): in
 // ".debug_loclists" from version 5, else in ".debug_loc". `base` is the
@@ -30,4 +30,4 @@ bool loclist_offset(const ElfState& elf, std::uint64_t index, std::uint64_t& off
 // reading's shape; the cursor ends after the list. For the list pass.
 void trace_standard_loc_list(ElfState& elf, OutStream* file, ByteCursor& cursor);
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -6,7 +6,7 @@
 #include "elf/info_walk.h"
 #include "elf/leb128.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -192,4 +192,4 @@ void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& 
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -6,7 +6,7 @@
 #include "elf/dwarf_codes.h"
 #include "elf/info_walk.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -136,4 +136,4 @@ void apply_symbol_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr)
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -3,7 +3,7 @@
 #include "elf/dwarf_codes.h"
 #include "elf/info_walk.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 
 namespace {
 
@@ -107,4 +107,4 @@ void apply_type_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, s
     }
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -8,7 +8,7 @@
 #include "support/elf_builder.h"
 #include "support/elf_run.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using testing::ByteWriter;
@@ -187,4 +187,4 @@ TEST(ReadAbbrevs, WithoutDebugAbbrevNothingIsRead) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

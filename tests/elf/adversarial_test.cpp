@@ -9,7 +9,7 @@
 #include "elf/dwarf_codes.h"
 #include "support/dwarf_module.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using namespace testing;  // the module builders
@@ -361,4 +361,4 @@ TEST(ElfAdversarial, HugeBlockLengthsAndUnendedStringsEndTheUnit) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -6,7 +6,7 @@
 #include "support/byte_writer.h"
 #include "support/elf_run.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using testing::ByteWriter;
@@ -58,4 +58,4 @@ TEST(DecodeAttributeSpecs, SkippingStopsBeforeACutOffPair) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -11,7 +11,7 @@
 #include "support/elf_run.h"
 #include "support/line_program_builder.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using testing::ByteWriter;
@@ -85,4 +85,4 @@ TEST(DamagedElfInput, ChangedBytes) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

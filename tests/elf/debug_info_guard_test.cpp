@@ -7,7 +7,7 @@
 #include "elf/dwarf_codes.h"
 #include "support/dwarf_module.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using namespace testing;  // the module builders
@@ -223,4 +223,4 @@ TEST(DebugInfoGuard, UnitLengthPastTheSectionEndsWithTheSection) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -9,7 +9,7 @@
 #include "support/dwarf_module.h"
 #include "support/elf_builder.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using namespace testing;  // the module builders
@@ -487,9 +487,9 @@ TEST(DebugInfoWalk, MembersAfterAnArrayOfStructuresOverwriteNothing) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using namespace testing;  // the module builders
@@ -596,4 +596,4 @@ TEST(DebugInfoWalk, MultiByteCodesAndTagsWork) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

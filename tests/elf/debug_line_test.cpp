@@ -11,7 +11,7 @@
 #include "support/elf_run.h"
 #include "support/line_program_builder.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using testing::ByteWriter;
@@ -643,4 +643,4 @@ TEST(StandardDebugLine, SixtyFourBitAndUnknownVersionUnitsArePassedOverByTheirLe
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

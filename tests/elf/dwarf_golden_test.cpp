@@ -6,7 +6,7 @@
 #include "support/program_runner.h"
 #include "support/sample_modules.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 void run_case(const std::string& golden_case, bool tracing) {
@@ -23,4 +23,4 @@ TEST(DwarfGolden, TwoUnitModule) { run_case("dwarf_two_units", false); }
 TEST(DwarfGolden, TwoUnitModuleTraced) { run_case("dwarf_two_units_trace", true); }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 struct NameCase {
@@ -48,4 +48,4 @@ TEST(DwarfNames, TagTextsAreThirtySixCharactersExceptTypedef) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

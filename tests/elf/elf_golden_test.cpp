@@ -11,7 +11,7 @@
 #include "support/line_program_builder.h"
 #include "support/program_runner.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using testing::ByteWriter;
@@ -190,4 +190,4 @@ TEST(ElfGolden, SymbolFileThatCannotBeCreatedFailsTheConversion) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

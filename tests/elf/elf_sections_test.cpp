@@ -8,7 +8,7 @@
 #include "support/elf_builder.h"
 #include "support/elf_run.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using testing::ByteWriter;
@@ -239,4 +239,4 @@ TEST(RunElfPasses, EachPassSaysHowItEnded) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

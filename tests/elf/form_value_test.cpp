@@ -7,7 +7,7 @@
 #include "support/byte_writer.h"
 #include "support/elf_run.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 // Passes over the values of an entry whose specifications (name and form
@@ -15,7 +15,7 @@ namespace {
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs) {
     std::vector<DeclaredAttribute> decoded;
     decode_attribute_specs(specs, decoded);
-    kestrix::skip_attributes(elf, cursor, decoded);
+    elf::skip_attributes(elf, cursor, decoded);
 }
 
 using testing::ByteWriter;
@@ -200,4 +200,4 @@ TEST(SkipAttributes, StopsWhereTheSpecificationsOrTheValuesEnd) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 struct LebCase {
@@ -74,4 +74,4 @@ TEST(ReadUleb128, LongRunOfGroupsKeepsTheLowBits) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -11,7 +11,7 @@
 #include "support/elf_builder.h"
 #include "support/elf_run.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using testing::ByteWriter;
@@ -225,4 +225,4 @@ TEST(ReadDebugLoc, AZeroAddressSizeDoesNotStallTheWalk) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -6,7 +6,7 @@
 
 #include "support/elf_run.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using testing::ElfRun;
@@ -115,4 +115,4 @@ TEST(DecodeLocationOp, OperandsCutOffByTheEndReadAsZero) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -12,7 +12,7 @@
 
 #include "support/program_runner.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 #ifdef KESTRIX_REALCC_DIR
@@ -39,4 +39,4 @@ TEST(RealModuleGolden, BigEndianGccDwarf2Traced) {
 #endif
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

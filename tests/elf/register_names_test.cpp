@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 constexpr std::uint32_t sh = 42, h8_300 = 46, h8_extended = 47;
@@ -77,4 +77,4 @@ TEST(RegisterNames, TextsByProcessorFamily) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

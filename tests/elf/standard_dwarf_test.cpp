@@ -11,7 +11,7 @@
 #include "support/dwarf_module.h"
 #include "support/standard_modules.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 using namespace testing;  // the module builders
@@ -289,4 +289,4 @@ TEST(StandardDwarf, LocationListsReadAsDwarfDefinesThem) {
 }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

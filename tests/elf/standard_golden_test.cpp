@@ -7,7 +7,7 @@
 #include "support/program_runner.h"
 #include "support/standard_modules.h"
 
-namespace kestrix {
+namespace kestrix::elf {
 namespace {
 
 constexpr std::uint16_t machine_arm = 40;
@@ -32,4 +32,4 @@ TEST(StandardGolden, LittleEndianDwarf5) { run_case("standard_dwarf5_little_endi
 TEST(StandardGolden, LittleEndianDwarf5Traced) { run_case("standard_dwarf5_little_endian_trace", true, 5, true); }
 
 }  // namespace
-}  // namespace kestrix
+}  // namespace kestrix::elf

@@ -9,6 +9,8 @@
 #include "elf/dwarf_codes.h"
 #include "elf/elf_sections.h"
 
+using namespace kestrix::elf;  // DWARF codes by their names
+
 namespace kestrix::testing {
 
 void declare_common(DwarfBuilder& d) {

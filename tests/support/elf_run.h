@@ -18,7 +18,7 @@ struct ElfRun {
     RunState run;
     OutputFiles files;  // streams without files: their text stays in `text`
     ConversionContext context;
-    ElfState elf;
+    elf::ElfState elf;
 
     explicit ElfRun(std::vector<std::uint8_t> bytes, bool tracing = false);
     ElfRun(const ElfRun&) = delete;

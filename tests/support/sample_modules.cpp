@@ -3,6 +3,8 @@
 #include "elf/dwarf_codes.h"
 #include "support/line_program_builder.h"
 
+using namespace kestrix::elf;  // DWARF codes by their names
+
 namespace kestrix::testing {
 
 SysrofWriter sample_sysrof_module() {

@@ -7,6 +7,8 @@
 #include "support/line_program_builder.h"
 #include "support/sample_modules.h"
 
+using namespace kestrix::elf;  // DWARF codes by their names
+
 namespace kestrix::testing {
 
 namespace {

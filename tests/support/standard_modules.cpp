@@ -2,6 +2,8 @@
 
 #include "elf/dwarf_codes.h"
 
+using namespace kestrix::elf;  // DWARF codes by their names
+
 namespace kestrix::testing {
 
 namespace {
