@@ -99,16 +99,6 @@ void settle_program_class(InfoWalk& walk) {
 
 }  // namespace
 
-void reset_function_scope(ScopeValues& scope) {
-    scope.func_low_pc = 0;
-    scope.func_high_pc = 0;
-    scope.frame_base_list = 0;
-    scope.frame_base_code = 0;
-    scope.frame_base_is_list = false;
-    scope.frame_base_op1 = 0;
-    scope.frame_base_op2 = 0;
-}
-
 void note_entry_fact(EntryFacts& facts, const Attribute& attr) {
     const bool constant = attr.form_class == FormClass::constant;
     const std::uint64_t number = attr.value->number;

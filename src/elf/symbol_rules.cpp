@@ -75,13 +75,7 @@ void subprogram_rule(InfoWalk& walk, const Attribute& attr) {
     struct_symbol_entry& symbol = walk.entry(0);
     ScopeValues& scope = walk.unit.scope;
     if (attr.name == DW_AT_decl_file) {
-        scope.func_low_pc = 0;
-        scope.func_high_pc = 0;
-        scope.frame_base_list = 0;
-        scope.frame_base_code = 0;
-        scope.frame_base_is_list = false;
-        scope.frame_base_op1 = 0;
-        scope.frame_base_op2 = 0;
+        reset_function_scope(scope);
     } else if (attr.is_text(DW_AT_name)) {
         set_entry_text(symbol.name, attr.text());
     } else if (attr.is_flag(DW_AT_external)) {
@@ -124,6 +118,16 @@ void variable_rule(InfoWalk& walk, const Attribute& attr) {
 }
 
 }  // namespace
+
+void reset_function_scope(ScopeValues& scope) {
+    scope.func_low_pc = 0;
+    scope.func_high_pc = 0;
+    scope.frame_base_list = 0;
+    scope.frame_base_code = 0;
+    scope.frame_base_is_list = false;
+    scope.frame_base_op1 = 0;
+    scope.frame_base_op2 = 0;
+}
 
 void apply_symbol_rule(InfoWalk& walk, std::uint32_t tag, const Attribute& attr) {
     switch (tag) {

@@ -24,17 +24,6 @@ bool env_set(const char* name) {
     return value && std::string(value) == "1";
 }
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 std::string program_command() { return env_or("KESTRIX_EXE", KESTRIX_EXE_PATH); }
 
 std::string with_crlf(const std::string& text) {
@@ -71,6 +60,17 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 }
 
 }  // namespace
+
+std::string shell_quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrix-test-XXXXXX").string();

@@ -54,6 +54,9 @@ struct ProgramResult {
 ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args,
                           const std::string& shell_setup = {});
 
+// `text` as one word of a POSIX shell command, in single quotes.
+std::string shell_quote(const std::string& text);
+
 // True when the program is the Windows build (KESTRIX_WINDOWS=1).
 bool windows_program();
 

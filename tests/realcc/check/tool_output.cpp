@@ -35,17 +35,6 @@ std::string trim_left(const std::string& text) {
 
 }  // namespace
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 std::optional<std::string> run_command(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return std::nullopt;

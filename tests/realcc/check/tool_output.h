@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/program_runner.h"
+
 namespace realcc {
 
 // Runs `command` through the shell; its standard output, or nothing when it
 // could not be started or exited with a status other than 0.
 std::optional<std::string> run_command(const std::string& command);
-std::string shell_quote(const std::string& text);
+using kestrix::testing::shell_quote;
 
 // Symbol name -> every address nm gives it (file statics of several units
 // may share a name).
