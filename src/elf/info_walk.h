@@ -175,8 +175,13 @@ struct InfoWalk {
     explicit InfoWalk(ElfState& e) : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
     struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }
     struct_symbol_entry& current() { return entry_at(symbol.table, symbol.last_entry); }
-    // A symbol is being built once its entry 0 has a name.
-    bool building_symbol() { return !entry(0).name.empty(); }
+    // A symbol is being built once its entry 0 has a name. Asked for every
+    // attribute: looked at without entry(), which would make the entry and
+    // mark it in use (an entry not yet made has no name).
+    bool building_symbol() const {
+        const std::vector<struct_symbol_entry>& entries = symbol.table.entries;
+        return !entries.empty() && !entries[0].name.empty();
+    }
 };
 
 // Puts last_entry back, when it goes out of scope, to what it was when it
