@@ -3,6 +3,7 @@
 #if KESTRIX_HAVE_THREADS
 
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "elf/debug_info.h"
@@ -30,13 +31,18 @@ bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
     ElfState line_elf(line_context, elf);
 
     bool line_out_of_memory = false;
-    std::thread line_pass([&] {
-        try {
-            ends.debug_line = read_debug_line(line_elf);
-        } catch (const std::bad_alloc&) {
-            line_out_of_memory = true;
-        }
-    });
+    std::thread line_pass;
+    try {
+        line_pass = std::thread([&] {
+            try {
+                ends.debug_line = read_debug_line(line_elf);
+            } catch (const std::bad_alloc&) {
+                line_out_of_memory = true;
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;  // the system will not start a thread: one after the other
+    }
     bool info_out_of_memory = false;
     try {
         ends.debug_info = read_debug_info(elf);

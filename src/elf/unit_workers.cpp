@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -299,8 +300,15 @@ bool walk_units_on_threads(InfoWalk& walk, PassEnd& end) {
         workers.push_back(std::make_unique<UnitWorker>(walk, output, plan.units));
     std::vector<char> ran_out(threads, 0);
     std::vector<std::thread> started;
-    for (std::uint32_t i = 1; i < threads; ++i)
-        started.emplace_back([&, i] { ran_out[i] = !workers[i]->run(); });
+    for (std::uint32_t i = 1; i < threads; ++i) {
+        // A thread the system will not start leaves its share to the
+        // others: the units are taken from one queue.
+        try {
+            started.emplace_back([&, i] { ran_out[i] = !workers[i]->run(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     ran_out[0] = !workers[0]->run();
     for (std::thread& thread : started) thread.join();
     // Out of memory on any thread ends the conversion as on one thread.
