@@ -23,6 +23,10 @@ inline void convert_once(Converter converter, const std::uint8_t* data, std::siz
             run.console = &console;
             run.debug_level = level;
             run.standard_dwarf = standard;
+            // The ELF reader walks units on several threads when it may: the
+            // plain default reading and the traced standard one do, the other
+            // two read on one thread.
+            run.threads = (standard == (level == trace_on)) ? 2 : 1;
             converter(run, "/dev/null", "/dev/null", ByteView{data, size});
         }
     }

@@ -29,6 +29,13 @@ void OutStream::format(const char* fmt, ...) {
     va_end(args);
 }
 
+void OutStream::write_block(std::string_view bytes) {
+    if (!file || bytes.size() < flush_threshold) return write(bytes);
+    flush();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) failed = true;
+    if (std::fflush(file) != 0) failed = true;
+}
+
 void OutStream::flush() {
     if (!file) return;
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;

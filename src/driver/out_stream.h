@@ -43,6 +43,9 @@ struct OutStream {
         text.append(bytes);
         flush_when_full();
     }
+    // A large block goes to the file as it is, after what is pending,
+    // rather than through `text`.
+    void write_block(std::string_view bytes);
     void put(char c) {
         text.push_back(c);
         flush_when_full();

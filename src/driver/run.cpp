@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "driver/available_threads.h"
 #include "driver/command_line.h"
 #include "driver/converters.h"
 #include "driver/field_readers.h"
@@ -71,6 +72,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     run.debug_level = line.debug_level;
     run.standard_dwarf = line.standard_dwarf;
     run.console = &console;
+    run.threads = available_threads();
     ByteView input{buffer.bytes.get(), buffer.size};
     if (!convert_within_memory(run, names, input)) {
         console.write_japanese(messages::unexpected_content, messages::unexpected_content_utf8);

@@ -19,6 +19,9 @@ struct RunState {
     std::uint32_t symbol_count = 0;
     std::uint32_t line_count = 0;
     OutStream* console = nullptr;  // standard output, or a capture in tests
+    // Threads a reader may walk parts of the input on at once (the ELF
+    // reader's units); the output is the same for any number.
+    std::uint32_t threads = 1;
 
     bool tracing() const { return debug_level == trace_on; }
     void count_symbol() { ++symbol_count; }

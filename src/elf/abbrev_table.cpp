@@ -121,7 +121,7 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
             return true;
         }
         const std::size_t section_size = section.end() - section.position();
-        if (table.bytes_read > std::max(2 * section_size, max_abbrev_rereading)) return false;
+        if (table.bounded && table.bytes_read > std::max(2 * section_size, max_abbrev_rereading)) return false;
     }
     const std::size_t bytes_read =
         parse_declarations(elf, table, section.at(section.position() + std::size_t{debug_abbrev_offset}));

@@ -63,6 +63,11 @@ struct AbbrevTable {
     std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint32_t, AbbrevDecl>>> by_offset;
     std::size_t kept_entries = 0;  // in by_offset, at most max_kept_abbrev_entries
     std::size_t bytes_read = 0;
+    // The bound on bytes read applies. A walker that takes some of the
+    // units on another thread reads only tables whose units a sequential
+    // reading of every unit has already found within the bound
+    // (plan_info_units), so it does not count again.
+    bool bounded = true;
 };
 
 // Reads the declarations at `debug_abbrev_offset` into the table, tracing

@@ -5,6 +5,7 @@
 #include "elf/debug_line.h"
 #include "elf/debug_loc.h"
 #include "elf/elf_sections.h"
+#include "elf/passes_side_by_side.h"
 #include "output/output_files.h"
 
 namespace kestrix::elf {
@@ -13,6 +14,7 @@ const ElfPassEnds& run_elf_passes(ElfState& elf) {
     ElfPassEnds& ends = elf.pass_ends;
     ends.sections = read_elf_sections(elf);
     ends.debug_loc = read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
+    if (read_info_and_line_side_by_side(elf, ends)) return ends;
     ends.debug_info = read_debug_info(elf);
     ends.debug_line = read_debug_line(elf);
     return ends;

@@ -69,33 +69,70 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
         ++walk.symbol.serial;
         process_entry(walk, cursor, decl->tag, *decl, 0);
         if (walk.building_symbol()) flush_symbol(walk);
+        if (walk.hand_off) walk.hand_off->between_entries();
     }
+}
+
+// Where a unit lies and where its declarations are. A unit whose length
+// runs past the section ends with the section.
+struct UnitPlace {
+    std::size_t next_unit = 0;
+    std::uint64_t abbrev_offset = 0;
+    std::size_t abbrev_field = 0;  // where the header holds abbrev_offset
+    bool walked = true;            // the standard reading passes over some units by length
+    UnitHeader header;             // the standard reading's header
+};
+
+UnitPlace place_unit(const InfoWalk& walk, std::size_t unit_pos) {
+    UnitPlace place;
+    if (walk.run.standard_dwarf) {
+        ByteCursor section = info_cursor(walk, unit_pos);
+        section.set_byte_order(walk.elf.byte_order);
+        place.header = read_unit_header(section);
+        place.next_unit = std::min(std::max(place.header.end, unit_pos + 1), walk.section_end);
+        place.abbrev_offset = place.header.abbrev_offset;
+        place.abbrev_field = unit_pos + (place.header.version >= 5 ? 8 : 6);
+        place.walked = place.header.walked();
+        return place;
+    }
+    ByteCursor header = info_cursor(walk, unit_pos);
+    const std::uint32_t unit_length = header.be32();
+    header.skip(2);  // version: traced only
+    place.abbrev_offset = header.be32();
+    place.abbrev_field = unit_pos + 6;
+    place.next_unit = std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
+    return place;
+}
+
+// Where and why the pass stops at a unit whose declarations cannot be read.
+PassEnd abbrevs_unreadable(const InfoWalk& walk, const UnitPlace& place) {
+    return walk.elf.debug_abbrev_index == 0 ? PassEnd::absent()
+                                            : PassEnd::stopped({place.abbrev_field, StopCause::bound_reached});
+}
+
+// Loads the unit's declarations into the walk's table; false when they
+// cannot be read (no ".debug_abbrev", an offset beyond 32 bits, the
+// reading bound of read_abbrevs).
+bool load_unit_abbrevs(InfoWalk& walk, AbbrevTable& table, const UnitPlace& place) {
+    return place.abbrev_offset <= 0xffffffffu &&
+           read_abbrevs(walk.elf, table, static_cast<std::uint32_t>(place.abbrev_offset));
 }
 
 // One unit: its header, its abbreviations and its entries. The position of
 // the next unit, or where and why the pass stops (the abbreviations cannot
-// be read). A unit whose length runs past the section ends with the section.
+// be read).
 std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_pos) {
-    ByteCursor header = info_cursor(walk, unit_pos);
     {
-        ByteCursor shown = header;
+        ByteCursor shown = info_cursor(walk, unit_pos);
         trace_fields(walk.run, walk.symbol_file, "/length", shown, 1, 4);
         trace_fields(walk.run, walk.symbol_file, "/version", shown, 1, 2);
         trace_fields(walk.run, walk.symbol_file, "/offset", shown, 1, 4);
         trace_fields(walk.run, walk.symbol_file, "/size", shown, 1, 1);
     }
-    const std::uint32_t unit_length = header.be32();
-    header.skip(2);  // version: traced only
-    const std::uint32_t debug_abbrev_offset = header.be32();
-    const std::size_t next_unit =
-        std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
-    if (!read_abbrevs(walk.elf, walk.unit.abbrevs, debug_abbrev_offset)) {
-        const std::size_t offset_field = unit_pos + 6;
-        return walk.elf.debug_abbrev_index == 0 ? PassEnd::absent()
-                                                : PassEnd::stopped({offset_field, StopCause::bound_reached});
-    }
-    walk_unit_entries(walk, unit_pos + unit_header_size, next_unit);
-    return next_unit;
+    const UnitPlace place = place_unit(walk, unit_pos);
+    if (!load_unit_abbrevs(walk, walk.unit.abbrevs, place)) return abbrevs_unreadable(walk, place);
+    walk_unit_entries(walk, unit_pos + unit_header_size, place.next_unit);
+    return place.next_unit;
 }
 
 // ---- the standard reading ----
@@ -145,26 +182,59 @@ void read_unit_bases(InfoWalk& walk, const UnitHeader& unit) {
 // One unit in its own version's layout; units that are not walked are
 // passed over by their length.
 std::variant<std::size_t, PassEnd> read_standard_unit(InfoWalk& walk, std::size_t unit_pos) {
-    ByteCursor section = info_cursor(walk, unit_pos);
-    section.set_byte_order(walk.elf.byte_order);
-    const UnitHeader unit = read_unit_header(section);
+    const UnitPlace place = place_unit(walk, unit_pos);
+    const UnitHeader& unit = place.header;
     trace_standard_header(walk, unit);
-    const std::size_t next_unit = std::max(unit.end, unit_pos + 1);
-    if (!unit.walked()) return std::min(next_unit, walk.section_end);
+    if (!place.walked) return place.next_unit;
     walk.elf.unit = unit;
     walk.elf.address_size = unit.address_size;
-    if (unit.abbrev_offset > 0xffffffffu ||
-        !read_abbrevs(walk.elf, walk.unit.abbrevs, static_cast<std::uint32_t>(unit.abbrev_offset))) {
-        const std::size_t offset_field = unit_pos + (unit.version >= 5 ? 8 : 6);
-        return walk.elf.debug_abbrev_index == 0 ? PassEnd::absent()
-                                                : PassEnd::stopped({offset_field, StopCause::bound_reached});
-    }
+    if (!load_unit_abbrevs(walk, walk.unit.abbrevs, place)) return abbrevs_unreadable(walk, place);
     read_unit_bases(walk, unit);
     walk_unit_entries(walk, unit.first_entry, unit.end);
-    return std::min(next_unit, walk.section_end);
+    return place.next_unit;
 }
 
 }  // namespace
+
+std::variant<std::size_t, PassEnd> read_info_unit(InfoWalk& walk, int number, std::size_t unit_pos) {
+    trace_line(walk.run, walk.symbol_file,
+               format_text("/<<<<<<<<<<<<<<<<<<<< .debug_info Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", number));
+    return walk.run.standard_dwarf ? read_standard_unit(walk, unit_pos) : read_unit(walk, unit_pos);
+}
+
+InfoPlan plan_info_units(InfoWalk& walk) {
+    InfoPlan plan;
+    // The reading bound of read_abbrevs counts over all units in order, and
+    // applies only to tables read without trace output (read_abbrevs).
+    const bool bounded = !walk.run.tracing();
+    AbbrevTable checked;
+    std::size_t position = walk.section_start;
+    while (position < walk.section_end) {
+        const UnitPlace place = place_unit(walk, position);
+        if (place.walked && walk.run.standard_dwarf) {
+            // As read_standard_unit leaves them for the passes after.
+            walk.elf.unit = place.header;
+            walk.elf.address_size = place.header.address_size;
+        }
+        const bool readable = !place.walked ||
+                              (walk.elf.abbrev_window.index != 0 && place.abbrev_offset <= 0xffffffffu &&
+                               (!bounded || load_unit_abbrevs(walk, checked, place)));
+        if (!readable) {
+            plan.end = abbrevs_unreadable(walk, place);
+            // A unit stopped by the reading bound writes nothing (it is
+            // reached only without trace output); one stopped for a reason
+            // of its own is walked, and stops the walker the same way.
+            const bool stopped_by_bound = bounded && walk.elf.abbrev_window.index != 0 &&
+                                          place.abbrev_offset <= 0xffffffffu;
+            if (!stopped_by_bound) plan.units.push_back(position);
+            return plan;
+        }
+        if (plan.units.size() == max_planned_units) return {};
+        plan.units.push_back(position);
+        position = place.next_unit;
+    }
+    return plan;
+}
 
 void clear_struct_table(InfoWalk& walk, ClearMode mode) {
     if (mode == ClearMode::new_unit) walk.unit.scope = ScopeValues{};
@@ -185,12 +255,10 @@ PassEnd read_debug_info(ElfState& elf) {
     auto walk = std::make_unique<InfoWalk>(elf);
     walk->section_start = section.begin;
     walk->section_end = section.end;
+    if (PassEnd end; walk_units_on_threads(*walk, end)) return end;
     std::size_t position = walk->section_start;
     for (int unit = 0; position < walk->section_end; ++unit) {
-        trace_line(walk->run, walk->symbol_file,
-                   format_text("/<<<<<<<<<<<<<<<<<<<< .debug_info Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit));
-        const std::variant<std::size_t, PassEnd> next =
-            elf.context.run.standard_dwarf ? read_standard_unit(*walk, position) : read_unit(*walk, position);
+        const std::variant<std::size_t, PassEnd> next = read_info_unit(*walk, unit, position);
         if (const PassEnd* stop = std::get_if<PassEnd>(&next)) return *stop;
         position = std::get<std::size_t>(next);
     }

@@ -69,11 +69,9 @@ struct ElfPassEnds {
     PassEnd debug_line;
 };
 
-struct ElfState {
-    explicit ElfState(ConversionContext& c) : context(c) {}
-
-    ConversionContext& context;  // the run, the input and the output files
-
+// What the passes learn about the file, apart from where the conversion
+// writes: a unit walker on another thread starts from a copy of it.
+struct ElfFacts {
     elf_header header;
     std::vector<section_header> section_table;      // indexed by section number
     std::vector<std::string_view> section_name_table;  // names, in place in the input
@@ -114,6 +112,15 @@ struct ElfState {
     bool has_debug_loc = false;
 
     ElfPassEnds pass_ends;
+};
+
+struct ElfState : ElfFacts {
+    explicit ElfState(ConversionContext& c) : context(c) {}
+    // A walker's own state over its own run and output buffers, from what
+    // the passes before it learnt about the file.
+    ElfState(ConversionContext& c, const ElfFacts& facts) : ElfFacts(facts), context(c) {}
+
+    ConversionContext& context;  // the run, the input and the output files
 };
 
 // The machine that names registers in location texts (see register_machine).

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "driver/byte_cursor.h"
@@ -146,6 +147,17 @@ struct WalkScratch {
     std::vector<std::size_t> skip_checkpoints;
 };
 
+// A walker on a thread of its own writes into buffers; between the
+// entries of the pass it may hand them on to the output files, or wait for
+// its turn to (unit_workers.cpp).
+class UnitHandOff {
+public:
+    virtual void between_entries() = 0;
+
+protected:
+    ~UnitHandOff() = default;
+};
+
 struct InfoWalk {
     // Wiring: the conversion and where ".debug_info" lies in the input.
     ElfState& elf;
@@ -158,12 +170,18 @@ struct InfoWalk {
     FollowGuard follow;
     UnitMemos unit;
     WalkScratch scratch;
+    UnitHandOff* hand_off = nullptr;  // null: the walk writes straight to the output
 
     explicit InfoWalk(ElfState& e) : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
     struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }
     struct_symbol_entry& current() { return entry_at(symbol.table, symbol.last_entry); }
-    // A symbol is being built once its entry 0 has a name.
-    bool building_symbol() { return !entry(0).name.empty(); }
+    // A symbol is being built once its entry 0 has a name. Asked for every
+    // attribute: looked at without entry(), which would make the entry and
+    // mark it in use (an entry not yet made has no name).
+    bool building_symbol() const {
+        const std::vector<struct_symbol_entry>& entries = symbol.table.entries;
+        return !entries.empty() && !entries[0].name.empty();
+    }
 };
 
 // Puts last_entry back, when it goes out of scope, to what it was when it
@@ -244,6 +262,33 @@ void reset_function_scope(ScopeValues& scope);
 void note_entry_fact(EntryFacts& facts, const Attribute& attr);
 void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts);
 void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth);
+
+// One unit of ".debug_info", numbered `number` in the trace: the position
+// of the next unit, or where and why the pass stops.
+std::variant<std::size_t, PassEnd> read_info_unit(InfoWalk& walk, int number, std::size_t unit_pos);
+
+// Units planned at most (16 MB of positions). A compiler's module has some
+// thousands; a file of more units than this, which can only be tiny ones,
+// is read on one thread.
+constexpr std::size_t max_planned_units = std::size_t{1} << 21;
+
+// The units that a reading of ".debug_info" in order walks (unit i, as the
+// trace numbers it, begins at units[i]), and how the pass ends, found
+// without walking any entries: the unit headers, and the declarations as
+// far as the reading bound needs them. The last unit may be one that stops
+// the pass for a reason of its own. Empty when there are more than
+// max_planned_units.
+struct InfoPlan {
+    std::vector<std::size_t> units;
+    PassEnd end = PassEnd::done();
+};
+InfoPlan plan_info_units(InfoWalk& walk);
+
+// Walks the units on several threads, writing their output in unit order
+// (unit_workers.cpp). False, having done nothing, where that would not
+// pay or is not possible (one thread, one unit, no threads on this build);
+// else `end` says how the pass ended.
+bool walk_units_on_threads(InfoWalk& walk, PassEnd& end);
 
 // A cursor over ".debug_info" at an absolute position.
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position);

@@ -1,5 +1,7 @@
 #include "output/struct_table.h"
 
+#include <cstring>
+
 #include "driver/field_readers.h"
 #include "driver/trace.h"
 
@@ -247,6 +249,133 @@ void write_struct_record(RecordLines<Put>& out, struct_symbol_entry& e, int inde
     out.whole("=\n");
 }
 
+// The ELF dump writes records by the hundred thousand: each is rendered into
+// a buffer on the stack with direct copies and digit loops, and appended to
+// the file's pending text in one piece. The buffer holds any record whose
+// three texts together stay within what an entry holds of each (the rest
+// of a record is under 4 KB: 48 location rows of at most 56 characters, and
+// short fixed lines); a longer one, which only a hand-made entry can have,
+// goes through RecordLines.
+constexpr std::size_t fast_record_texts = 3 * entry_text_limit;
+constexpr std::size_t fast_record_size = fast_record_texts + 4096;
+
+class RecordBuffer {
+public:
+    void text(std::string_view bytes) {
+        std::memcpy(end_, bytes.data(), bytes.size());
+        end_ += bytes.size();
+    }
+    void hex(std::uint32_t value) {
+        static const char digits[] = "0123456789ABCDEF";
+        char buffer[8];
+        char* first = buffer + sizeof buffer;
+        do {
+            *--first = digits[value & 0xF];
+            value >>= 4;
+        } while (value != 0);
+        *end_++ = '0';
+        *end_++ = 'x';
+        text(std::string_view(first, static_cast<std::size_t>(buffer + sizeof buffer - first)));
+    }
+    void decimal(std::int64_t value) {
+        char buffer[24];
+        char* first = buffer + sizeof buffer;
+        std::uint64_t magnitude =
+            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        do {
+            *--first = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) *--first = '-';
+        text(std::string_view(first, static_cast<std::size_t>(buffer + sizeof buffer - first)));
+    }
+    // `lead` + "[" + value + "]\n"
+    void hex_line(std::string_view lead, std::uint32_t value) {
+        text(lead);
+        hex(value);
+        text("]\n");
+    }
+    void decimal_line(std::string_view lead, std::int64_t value) {
+        text(lead);
+        decimal(value);
+        text("]\n");
+    }
+    void text_line(std::string_view lead, std::string_view value) {
+        text(lead);
+        text(value);
+        text("]\n");
+    }
+    void clear() { end_ = bytes_; }
+    std::string_view done() const { return std::string_view(bytes_, static_cast<std::size_t>(end_ - bytes_)); }
+
+private:
+    char bytes_[fast_record_size];
+    char* end_ = bytes_;
+};
+
+// The same record as write_struct_record with all location rows.
+void render_struct_record(RecordBuffer& out, struct_symbol_entry& e, int index) {
+    out.decimal_line(": index[", index);
+    out.decimal_line("+ nest[", e.nest);
+    out.text_line("+ name[", e.name);
+    out.hex_line("+ location[", e.location);
+    if (e.typen.empty()) {
+        out.text("+ typen[void]\n");
+    } else {
+        normalise_type_name(e.typen);
+        out.text_line("+ typen[", e.typen);
+    }
+    out.text_line("+ ident[", class_word(e.ident));
+    out.text("+ kind[");
+    if (e.kind & ARRAY) out.text("ARRAY ");
+    if (e.kind & POINTER) out.text("POINTER ");
+    if (e.kind & STRUCT) out.text("STRUCT ");
+    if (e.kind & BIT) out.text("BIT ");
+    if ((e.kind & (ARRAY | POINTER | STRUCT | BIT)) == 0) out.text("SIMPLE ");
+    out.text("]\n");
+    if (e.kind & ARRAY) {
+        out.text("+ ele[");
+        for (int i = 0; i < 7; ++i) {
+            if (i) out.text(" ");
+            out.decimal(e.ele[static_cast<std::size_t>(i)]);
+        }
+        out.text("]\n");
+    }
+    out.hex_line("+ fstart[", e.fstart);
+    out.hex_line("+ fend[", e.fend);
+    if (e.kind & BIT) {
+        out.hex_line("+ bit_off[", e.bit_off);
+        out.hex_line("+ bit_size[", e.bit_size);
+    } else {
+        out.decimal_line("+ one_byte[", e.one_byte);
+        out.decimal_line("+ total_byte[", e.total_byte);
+    }
+    if (e.kind & STRUCT) out.decimal_line("+ struct_len[", e.struct_len);
+    if (!e.regn.empty()) {
+        out.text_line("+ regn[", e.regn);
+        out.hex_line("+ regcode[", e.regcode);
+        out.decimal_line("+ regop1[", e.regop1);
+        out.decimal_line("+ regop2[", e.regop2);
+        for (int row = 0; row < floc_rows; ++row) {
+            if (e.floc[0][row] == 0 && e.floc[1][row] == 0) break;
+            out.text("+ floc[");
+            out.decimal(row);
+            for (int column = 0; column < 3; ++column) {
+                out.text(" ");
+                out.hex(e.floc[column][row]);
+            }
+            out.text(" ");
+            out.decimal(static_cast<std::int32_t>(e.floc[3][row]));
+            out.text(" ]\n");
+        }
+    }
+    out.text("=\n");
+}
+
+bool fits_record_buffer(const struct_symbol_entry& e) {
+    return e.name.size() + e.typen.size() + e.regn.size() <= fast_record_texts;
+}
+
 // Entries not yet made are zero: no member.
 bool is_member(const StructTable& table, int index) {
     return static_cast<std::size_t>(index) < table.entries.size() &&
@@ -256,8 +385,10 @@ bool is_member(const StructTable& table, int index) {
 }  // namespace
 
 void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unlocated) {
-    // The records are built straight into the symbol file's pending text.
+    // Records too long for the buffer are built straight into the symbol
+    // file's pending text.
     RecordLines out{symbol_file.text, [&](std::string_view) { symbol_file.flush_when_full(); }};
+    RecordBuffer buffer;
     const int used = table.touched;  // entries past this are all zero: empty names
     int i = 0;
     while (i < used) {
@@ -271,7 +402,13 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unl
             while (is_member(table, i)) ++i;
             continue;
         }
-        write_struct_record(out, e, i, floc_rows);
+        if (fits_record_buffer(e)) {
+            buffer.clear();
+            render_struct_record(buffer, e, i);
+            symbol_file.write(buffer.done());
+        } else {
+            write_struct_record(out, e, i, floc_rows);
+        }
         ++i;
     }
 }

@@ -158,6 +158,37 @@ TEST(DumpStructTable, FlocRowsStopAtTheFirstEmptyRowOrAfterFortyEight) {
     EXPECT_EQ(dump(table).find("regcode"), std::string::npos);
 }
 
+// The largest record an entry can give (texts of 1024 characters, every
+// field at its widest, 48 location rows), and one with texts longer than an
+// entry holds, set by hand: both are written whole, line for line alike.
+TEST(DumpStructTable, WidestRecordsAreWrittenWhole) {
+    for (std::size_t text_size : {entry_text_limit, 3 * entry_text_limit}) {
+        StructTable table;
+        struct_symbol_entry& e = entry_at(table, 0);
+        e.name.assign(text_size, 'n');
+        e.typen.assign(text_size, 't');
+        e.regn.assign(text_size, 'r');
+        e.nest = INT32_MIN;
+        e.location = 0xFFFFFFFF;
+        e.kind = ARRAY | POINTER | STRUCT;
+        e.ele = {6, INT32_MIN, INT32_MAX, -1, 0, 1, 2};
+        e.fstart = e.fend = e.regcode = 0xFFFFFFFF;
+        e.one_byte = e.total_byte = e.struct_len = e.regop1 = e.regop2 = INT32_MIN;
+        for (auto& column : e.floc) column.fill(0xFFFFFFFF);
+        const std::string text = dump(table);
+        const std::string n(text_size, 'n'), t(text_size, 't'), r(text_size, 'r');
+        std::string expected = ": index[0]\n+ nest[-2147483648]\n+ name[" + n + "]\n+ location[0xFFFFFFFF]\n+ typen[" + t +
+                               "]\n+ ident[]\n+ kind[ARRAY POINTER STRUCT ]\n"
+                               "+ ele[6 -2147483648 2147483647 -1 0 1 2]\n+ fstart[0xFFFFFFFF]\n+ fend[0xFFFFFFFF]\n"
+                               "+ one_byte[-2147483648]\n+ total_byte[-2147483648]\n+ struct_len[-2147483648]\n"
+                               "+ regn[" + r + "]\n+ regcode[0xFFFFFFFF]\n+ regop1[-2147483648]\n+ regop2[-2147483648]\n";
+        for (int row = 0; row < floc_rows; ++row)
+            expected += "+ floc[" + std::to_string(row) + " 0xFFFFFFFF 0xFFFFFFFF 0xFFFFFFFF -1 ]\n";
+        expected += "=\n";
+        EXPECT_TRUE(text == expected) << text_size;
+    }
+}
+
 TEST(StructTable, ClearingTouchesOnlyTheEntriesInUse) {
     StructTable table;
     named(table, 0, "a");

@@ -4,13 +4,15 @@
 
 namespace kestrix::testing {
 
-Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace, bool standard_dwarf) {
+Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace, bool standard_dwarf,
+                         std::uint32_t threads) {
     ScratchDir dir;
     OutStream console;
     RunState run;
     run.console = &console;
     if (trace) run.debug_level = trace_on;
     run.standard_dwarf = standard_dwarf;
+    run.threads = threads;
     Conversion result;
     ByteView view{reinterpret_cast<const std::uint8_t*>(input.data()), input.size()};
     result.ok = converter(run, dir.file("out.LIN"), dir.file("out.SYM"), view);
@@ -27,8 +29,8 @@ Conversion convert_bytes(ConverterFn converter, const std::string& input, bool t
 }
 
 Conversion convert_bytes(ConverterFn converter, const std::vector<std::uint8_t>& input, bool trace,
-                         bool standard_dwarf) {
-    return convert_bytes(converter, std::string(input.begin(), input.end()), trace, standard_dwarf);
+                         bool standard_dwarf, std::uint32_t threads) {
+    return convert_bytes(converter, std::string(input.begin(), input.end()), trace, standard_dwarf, threads);
 }
 
 std::string after_header(const std::string& file) {

@@ -24,11 +24,12 @@ struct Conversion {
 
 using ConverterFn = bool (*)(RunState&, const std::string&, const std::string&, ByteView);
 
-// `standard_dwarf`: as with "-g".
+// `standard_dwarf`: as with "-g"; `threads`: the threads the reader may
+// use (the program uses as many as the machine has processors).
 Conversion convert_bytes(ConverterFn converter, const std::string& input, bool trace = false,
-                         bool standard_dwarf = false);
+                         bool standard_dwarf = false, std::uint32_t threads = 1);
 Conversion convert_bytes(ConverterFn converter, const std::vector<std::uint8_t>& input, bool trace = false,
-                         bool standard_dwarf = false);
+                         bool standard_dwarf = false, std::uint32_t threads = 1);
 
 // The text of a file after its first line (the header line).
 std::string after_header(const std::string& file);

@@ -1,0 +1,71 @@
+#include "elf/passes_side_by_side.h"
+
+#if KESTRIX_HAVE_THREADS
+
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "elf/debug_info.h"
+#include "elf/debug_line.h"
+
+namespace kestrix::elf {
+
+// The line pass gets its own run (its counter, and a console of its own
+// that goes after the walk's: without trace output it writes nothing
+// there) and its own copy of the reader's state, which the walk changes
+// under "-g" (the unit being walked) and the line pass does not read.
+bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
+    RunState& run = elf.context.run;
+    if (run.threads < 2 || run.tracing()) return false;
+
+    RunState line_run;
+    line_run.debug_level = run.debug_level;
+    line_run.standard_dwarf = run.standard_dwarf;
+    OutStream line_console;
+    if (run.console) {
+        line_run.console = &line_console;
+        line_console.utf8_terminal = run.console->utf8_terminal;
+    }
+    ConversionContext line_context{line_run, elf.context.input, elf.context.files};
+    ElfState line_elf(line_context, elf);
+
+    bool line_out_of_memory = false;
+    std::thread line_pass;
+    try {
+        line_pass = std::thread([&] {
+            try {
+                ends.debug_line = read_debug_line(line_elf);
+            } catch (const std::bad_alloc&) {
+                line_out_of_memory = true;
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;  // the system will not start a thread: one after the other
+    }
+    bool info_out_of_memory = false;
+    try {
+        ends.debug_info = read_debug_info(elf);
+    } catch (const std::bad_alloc&) {
+        info_out_of_memory = true;
+    }
+    line_pass.join();
+    // Out of memory on either thread ends the conversion as on one thread.
+    if (info_out_of_memory || line_out_of_memory) throw std::bad_alloc();
+
+    run.line_count += line_run.line_count;
+    if (run.console) run.console->write(line_console.text);
+    return true;
+}
+
+}  // namespace kestrix::elf
+
+#else
+
+namespace kestrix::elf {
+
+bool read_info_and_line_side_by_side(ElfState&, ElfPassEnds&) { return false; }
+
+}  // namespace kestrix::elf
+
+#endif
