@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "driver/byte_cursor.h"
 
@@ -44,13 +45,32 @@ constexpr std::size_t name_limit = 1023;
 // Bytes and pairs that are not codes of the format yield 0.
 std::uint32_t read_ieee_code(ByteCursor& cursor);
 
+// read_ieee_number for every code but the common ones, which the inline
+// reader below takes itself.
+std::uint32_t read_ieee_number_slow(ByteCursor& cursor);
+
 // Reads a number: a code and the bytes it introduces.
 //   0x00-0x7F: the code itself; 0x80: 0; 0x81-0x84: 1 to 4 bytes big-endian.
 // A long-name code where a number stands skips the whole name and reads as
 // 0, so the walk stays in step with the input. Any other code reads as 0
 // and nothing after it is taken (so the 5- to 8-byte prefixes 0x85-0x88
 // leave their value bytes to be read as codes).
-std::uint32_t read_ieee_number(ByteCursor& cursor);
+//
+// Numbers are most of the bytes of a module: a value below 0x80, 0x80, and
+// 1 to 4 value bytes that are all there are read here, inline; every other
+// case goes to read_ieee_number_slow.
+inline std::uint32_t read_ieee_number(ByteCursor& cursor) {
+    if (cursor.failed() || cursor.at_end()) return read_ieee_number_slow(cursor);
+    const std::uint8_t first = cursor.peek();
+    if (first < 0x80) {
+        cursor.skip(1);
+        return first;
+    }
+    const std::size_t width = first - 0x80u;
+    if (width > 4 || !cursor.has(width + 1)) return read_ieee_number_slow(cursor);
+    cursor.skip(1);
+    return static_cast<std::uint32_t>(cursor.be(width));
+}
 
 // Reads a name into `dest`: a length code 0x00-0x7F, 0xDE with one length
 // byte or 0xDF with two, then that many characters. At most 1023 characters
@@ -59,5 +79,9 @@ std::uint32_t read_ieee_number(ByteCursor& cursor);
 // stands skips the number and gives an empty name. Any other code gives an
 // empty name and nothing after it is taken.
 void read_ieee_name(ByteCursor& cursor, std::string& dest);
+
+// The same name as a view into the input, for names that are only written
+// out while the input is there: no copy is made.
+std::string_view read_ieee_name_view(ByteCursor& cursor);
 
 }  // namespace kestrix::ieee695
