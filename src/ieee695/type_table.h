@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/byte_cursor.h"
@@ -49,13 +48,40 @@ struct ieee_type_entry {
     std::vector<type_member> members;
 };
 
+// Type index -> position of an entry: open addressing with linear probing
+// over a power-of-two table kept at most half full, so a lookup touches one
+// or two slots. Emptying costs what was added since the last time: a table
+// that grew far beyond that is given back rather than wiped, so many small
+// type blocks after a large one stay linear.
+class TypeIndexMap {
+public:
+    // Keeps the position already stored for `key`, if any.
+    void insert_first(std::uint32_t key, std::size_t position);
+    std::optional<std::size_t> find(std::uint32_t key) const;
+    void clear();
+
+private:
+    struct Slot {
+        std::uint32_t key = 0;
+        bool used = false;
+        std::size_t position = 0;
+    };
+    static constexpr std::size_t initial_slots = 64;
+
+    std::size_t slot_of(std::uint32_t key) const;
+    void grow();
+
+    std::vector<Slot> slots_ = std::vector<Slot>(initial_slots);
+    std::size_t count_ = 0;
+};
+
 // Committed entries first, then always one entry ready to be filled by the
 // next NN and TY records. An entry is known by its position in `entries`;
 // the ready entry's position is `committed`.
 struct IeeeTypeTable {
     std::vector<ieee_type_entry> entries = std::vector<ieee_type_entry>(1);
     std::size_t committed = 0;
-    std::unordered_map<std::uint32_t, std::size_t> by_type_index;
+    TypeIndexMap by_type_index;
 };
 
 // Forgets every type and leaves one empty entry ready.
