@@ -107,6 +107,7 @@ struct IeeeState {
     // A text being put together for the output: a trace line, a traced
     // record. Kept here so that its room is made once per conversion.
     std::string text_scratch;
+    std::vector<char> record_room;  // a struct record being rendered
     // Bounds that cut the current symbol and are shown already
     // (SymbolCut bits; restarted with the symbol table).
     std::uint8_t cuts_reported = 0;

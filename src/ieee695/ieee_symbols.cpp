@@ -70,7 +70,7 @@ void complete_ieee_table(IeeeState& state) {
 void dump_ieee_table(IeeeState& state, LineLevel level) {
     complete_ieee_table(state);
     write_struct_records(state.run(), state.symbols, state.symbols.size(), state.symbol_file(), level,
-                         state.text_scratch);
+                         state.record_room);
 }
 
 void dump_traced_type(IeeeState& state, std::size_t type_pos) {

@@ -125,12 +125,13 @@ std::size_t record_bound(const struct_symbol_entry& e, std::string_view typen) {
 
 }  // namespace
 
-void append_struct_record(std::string& out, const struct_symbol_entry& e, std::size_t index, bool traced) {
+std::string_view render_struct_record(std::vector<char>& room, const struct_symbol_entry& e, std::size_t index,
+                                      bool traced) {
     std::string general;
     const std::string_view typen = e.typen.empty() ? std::string_view("void") : short_type_name(e.typen, general);
-    const std::size_t start = out.size();
-    out.resize(start + record_bound(e, typen));
-    RecordWriter w(out.data() + start, traced);
+    const std::size_t bound = record_bound(e, typen);
+    if (room.size() < bound) room.resize(bound);  // the room only grows: it is not cleared per record
+    RecordWriter w(room.data(), traced);
     w.decimal(": index", static_cast<std::int64_t>(index));
     w.decimal("+ nest", e.nest);
     w.text("+ name", e.name);
@@ -157,24 +158,18 @@ void append_struct_record(std::string& out, const struct_symbol_entry& e, std::s
         if (e.floc[0][0] != 0 || e.floc[1][0] != 0) w.first_floc_row(e);
     }
     w.whole("=\n");
-    out.resize(static_cast<std::size_t>(w.end() - out.data()));
+    return std::string_view(room.data(), static_cast<std::size_t>(w.end() - room.data()));
 }
 
 void write_struct_records(RunState& run, const std::vector<struct_symbol_entry>& entries, std::size_t count,
-                          OutStream& symbol_file, LineLevel level, std::string& scratch) {
+                          OutStream& symbol_file, LineLevel level, std::vector<char>& room) {
     const bool traced = level == LineLevel::traced;
     for (std::size_t i = 0; i < count && i < entries.size(); ++i) {
         const struct_symbol_entry& e = entries[i];
         if (e.name.empty()) continue;
-        if (!traced) {
-            append_struct_record(symbol_file.text, e, i, false);
-            symbol_file.flush_when_full();
-            continue;
-        }
-        scratch.clear();
-        append_struct_record(scratch, e, i, true);
-        symbol_file.write(scratch);
-        if (run.console) run.console->write(scratch);
+        const std::string_view record = render_struct_record(room, e, i, traced);
+        symbol_file.write(record);
+        if (traced && run.console) run.console->write(record);
     }
 }
 

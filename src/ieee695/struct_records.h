@@ -1,5 +1,5 @@
-// The struct records of the IEEE-695 reader's symbol table, rendered in
-// one piece per record straight into the text pending for the symbol file.
+// The struct records of the IEEE-695 reader's symbol table, each rendered
+// in one piece into room kept for the conversion and written in one piece.
 // A record is the lines
 //   ": index[i]", "+ nest", "+ name", "+ location", "+ typen", "+ ident",
 //   "+ kind", "+ ele" (arrays), "+ fstart", "+ fend", "+ bit_off" and
@@ -20,14 +20,15 @@
 
 namespace kestrix::ieee695 {
 
-// Appends the record of `entry` as entry `index` to `out`; with `traced`
-// every line begins with "/".
-void append_struct_record(std::string& out, const struct_symbol_entry& entry, std::size_t index, bool traced);
+// The record of `entry` as entry `index`, rendered in `room` (made larger
+// when the record may not fit); with `traced` every line begins with "/".
+std::string_view render_struct_record(std::vector<char>& room, const struct_symbol_entry& entry, std::size_t index,
+                                      bool traced);
 
-// Writes the entries with a name, in order, as struct records to the symbol
-// file; at the traced level as commented lines that the console shows too.
-// `scratch` holds a traced record while it goes to both.
+// Writes entries 0 to count - 1 that have a name, in order, as struct
+// records to the symbol file; at the traced level as commented lines that
+// the console shows too.
 void write_struct_records(RunState& run, const std::vector<struct_symbol_entry>& entries, std::size_t count,
-                          OutStream& symbol_file, LineLevel level, std::string& scratch);
+                          OutStream& symbol_file, LineLevel level, std::vector<char>& room);
 
 }  // namespace kestrix::ieee695

@@ -6,14 +6,6 @@
 
 namespace kestrix::ieee695 {
 
-std::size_t TypeIndexMap::slot_of(std::uint32_t key) const {
-    // Fibonacci hashing: neighbouring type indexes spread over the table.
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = static_cast<std::size_t>((key * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) & mask;
-    while (slots_[at].used && slots_[at].key != key) at = (at + 1) & mask;
-    return at;
-}
-
 void TypeIndexMap::grow() {
     std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
@@ -27,12 +19,6 @@ void TypeIndexMap::insert_first(std::uint32_t key, std::size_t position) {
     if (slot.used) return;
     slot = Slot{key, true, position};
     ++count_;
-}
-
-std::optional<std::size_t> TypeIndexMap::find(std::uint32_t key) const {
-    const Slot& slot = slots_[slot_of(key)];
-    if (!slot.used) return std::nullopt;
-    return slot.position;
 }
 
 void TypeIndexMap::clear() {
@@ -56,10 +42,6 @@ void commit_ready_entry(IeeeTypeTable& table) {
     table.by_type_index.insert_first(ready_entry(table).type_index, table.committed);  // earliest wins
     ++table.committed;
     table.entries.emplace_back();
-}
-
-std::optional<std::size_t> find_ieee_type(const IeeeTypeTable& table, std::uint32_t type_index) {
-    return table.by_type_index.find(type_index);
 }
 
 namespace {

@@ -57,7 +57,11 @@ class TypeIndexMap {
 public:
     // Keeps the position already stored for `key`, if any.
     void insert_first(std::uint32_t key, std::size_t position);
-    std::optional<std::size_t> find(std::uint32_t key) const;
+    std::optional<std::size_t> find(std::uint32_t key) const {
+        const Slot& slot = slots_[slot_of(key)];
+        if (!slot.used) return std::nullopt;
+        return slot.position;
+    }
     void clear();
 
 private:
@@ -68,7 +72,14 @@ private:
     };
     static constexpr std::size_t initial_slots = 64;
 
-    std::size_t slot_of(std::uint32_t key) const;
+    // The slot that holds `key`, or the empty slot where it would go.
+    // Fibonacci hashing spreads neighbouring type indexes over the table.
+    std::size_t slot_of(std::uint32_t key) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = static_cast<std::size_t>((key * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) & mask;
+        while (slots_[at].used && slots_[at].key != key) at = (at + 1) & mask;
+        return at;
+    }
     void grow();
 
     std::vector<Slot> slots_ = std::vector<Slot>(initial_slots);
@@ -91,7 +102,9 @@ ieee_type_entry& ready_entry(IeeeTypeTable& table);
 void commit_ready_entry(IeeeTypeTable& table);
 
 // Position of the earliest committed entry with this type index.
-std::optional<std::size_t> find_ieee_type(const IeeeTypeTable& table, std::uint32_t type_index);
+inline std::optional<std::size_t> find_ieee_type(const IeeeTypeTable& table, std::uint32_t type_index) {
+    return table.by_type_index.find(type_index);
+}
 
 // Reads the NN (name index, name) or TY record after its code into the
 // ready entry; any other code reads nothing.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,8 @@ std::string written_by_table_dump(const struct_symbol_entry& entry) {
 }
 
 std::string appended(const struct_symbol_entry& entry, std::size_t index = 0, bool traced = false) {
-    std::string out = "before\n";
-    append_struct_record(out, entry, index, traced);
-    EXPECT_EQ(out.substr(0, 7), "before\n");
-    return out.substr(7);
+    std::vector<char> room(3, 'x');  // too small for any record
+    return std::string(render_struct_record(room, entry, index, traced));
 }
 
 struct_symbol_entry entry_named(const char* name) {
@@ -94,8 +93,14 @@ TEST(IeeeStructRecords, EveryKindOfRecordAsTheTableDumpWritesIt) {
         cases.push_back(e);
     }
     cases.push_back(entry_named(std::string(entry_text_limit, 'n').c_str()));
-    for (const struct_symbol_entry& e : cases) {
-        EXPECT_EQ(appended(e), written_by_table_dump(e)) << e.name << " " << e.typen;
+    std::vector<char> kept;  // one room for every record, in both orders: long records before short ones
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const struct_symbol_entry& e : cases) {
+            const std::string expected = written_by_table_dump(e);
+            EXPECT_EQ(appended(e), expected) << e.name << " " << e.typen;
+            EXPECT_EQ(render_struct_record(kept, e, 0, false), expected) << e.name << " " << e.typen;
+        }
+        std::reverse(cases.begin(), cases.end());
     }
 }
 
@@ -116,12 +121,12 @@ TEST(IeeeStructRecords, UnnamedEntriesAreSkippedAndTracedRecordsAlsoGoToTheConso
     OutStream console;
     RunState run;
     run.console = &console;
-    std::string scratch;
-    write_struct_records(run, entries, 3, file, LineLevel::plain, scratch);  // entry 3 is not in use
+    std::vector<char> room;
+    write_struct_records(run, entries, 3, file, LineLevel::plain, room);  // entry 3 is not in use
     EXPECT_EQ(file.text, appended(entries[1], 1));
     EXPECT_EQ(console.text, "");
     file.text.clear();
-    write_struct_records(run, entries, entries.size(), file, LineLevel::traced, scratch);
+    write_struct_records(run, entries, entries.size(), file, LineLevel::traced, room);
     const std::string traced = appended(entries[1], 1, true) + appended(entries[3], 3, true);
     EXPECT_EQ(file.text, traced);
     EXPECT_EQ(console.text, traced);
