@@ -104,8 +104,8 @@ struct IeeeState {
 
     ScannedBlocks scanned_blocks;
     int block_depth = 0;
-    // A text being put together for the output: a trace line, a traced
-    // record. Kept here so that its room is made once per conversion.
+    // A trace line being put together. Kept here, like the room of the
+    // records, so that its memory is taken once per conversion.
     std::string text_scratch;
     std::vector<char> record_room;  // a struct record being rendered
     // Bounds that cut the current symbol and are shown already
