@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace kestrix {
 
 namespace {
@@ -14,11 +18,28 @@ namespace {
 // served whole by every C runtime.
 constexpr std::size_t read_chunk = std::size_t{1} << 24;
 
+// Asks for the buffer to be backed by large (2 MB) pages where the system
+// offers them on request. Every 4 KB page of a fresh buffer costs a fault
+// when the read first fills it and, on virtual machines that shadow the
+// page tables, another trap when the reader first touches it: for a module
+// of 100 MB that is more time than the conversion itself. Only the whole
+// large pages inside the buffer are advised; elsewhere this does nothing.
+void advise_large_pages([[maybe_unused]] std::uint8_t* data, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t large_page = std::uintptr_t{1} << 21;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + large_page - 1) & ~(large_page - 1);
+    const std::uintptr_t last = (start + size) & ~(large_page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
 // Room for at least `wanted` bytes, keeping the `used` bytes already read.
 // False, with the buffer as it was, when the memory is not there.
 bool grow(InputBuffer& buffer, std::size_t& capacity, std::size_t used, std::size_t wanted) {
     std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[wanted]);
     if (!larger) return false;
+    advise_large_pages(larger.get(), wanted);
     if (used != 0) std::memcpy(larger.get(), buffer.bytes.get(), used);
     buffer.bytes = std::move(larger);
     capacity = wanted;

@@ -2,7 +2,7 @@
 
 #include "driver/trace.h"
 #include "ieee695/ieee_encoding.h"
-#include "ieee695/ieee_trace.h"
+#include "ieee695/ieee_text.h"
 
 namespace kestrix::ieee695 {
 
@@ -24,16 +24,15 @@ void trace_dated_header(RunState& run, OutStream* file, std::string_view title, 
                         std::string_view unit) {
     if (!run.tracing()) return;
     trace_line(run, file, title);
-    const std::string unit_name(unit);
-    int d[6];
-    for (std::size_t i = 0; i < 6; ++i) d[i] = static_cast<int>(h.date[i]);
-    if (h.tool_field == ToolField::present) {
-        trace_format(run, file, "/BlockSize[%x] Unit[%s] Tool[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n",
-                     h.block_size, unit_name.c_str(), h.tool.c_str(), d[0], d[1], d[2], d[3], d[4], d[5]);
-    } else {
-        trace_format(run, file, "/BlockSize[%x] Unit[%s] year[%d] mon[%d] day[%d] h[%d] m[%d] s[%d]\n",
-                     h.block_size, unit_name.c_str(), d[0], d[1], d[2], d[3], d[4], d[5]);
-    }
+    static constexpr std::string_view date_labels[6] = {"] year[", "] mon[", "] day[", "] h[", "] m[", "] s["};
+    std::string text;
+    TraceText line(text);
+    line.text("/BlockSize[").lower_hex(h.block_size).text("] Unit[").text(unit);
+    if (h.tool_field == ToolField::present) line.text("] Tool[").text(h.tool);
+    // The date fields show as signed 32-bit numbers.
+    for (std::size_t i = 0; i < 6; ++i) line.text(date_labels[i]).decimal(static_cast<std::int32_t>(h.date[i]));
+    line.text("]\n");
+    trace_line(run, file, line.view());
 }
 
 }  // namespace kestrix::ieee695

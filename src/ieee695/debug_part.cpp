@@ -4,7 +4,7 @@
 #include "ieee695/function_blocks.h"
 #include "ieee695/ieee_encoding.h"
 #include "ieee695/ieee_symbols.h"
-#include "ieee695/ieee_trace.h"
+#include "ieee695/ieee_text.h"
 #include "ieee695/line_blocks.h"
 #include "ieee695/other_blocks.h"
 #include "ieee695/type_trace.h"
@@ -32,7 +32,11 @@ void read_type_block(IeeeState& state, ByteCursor& cursor) {
     read_ieee_name(cursor, state.unit_name);
     if (cursor.failed()) return;
     trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB1 Information >>>>>>>>>>\n");
-    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Unit[%s]\n", block_size, state.unit_name.c_str());
+    if (state.run().tracing()) {
+        TraceText line(state.text_scratch);
+        line.text("/BlockSize[").lower_hex(block_size).text("] Unit[").text(state.unit_name).text("]\n");
+        trace_line(state.run(), &state.symbol_file(), line.view());
+    }
     for (;;) {
         const std::uint32_t code = read_ieee_code(cursor);
         if (code != code_nn && code != code_ty) return;
@@ -47,6 +51,7 @@ void read_type_block(IeeeState& state, ByteCursor& cursor) {
 }
 
 void read_module_block(IeeeState& state, ByteCursor& cursor) {
+    state.scanned_blocks.clear();
     state.module_block_name.clear();
     state.module_start = 0;
     state.module_end = 0;
@@ -62,8 +67,12 @@ void read_module_block(IeeeState& state, ByteCursor& cursor) {
     state.module_start = range.low;
     state.module_end = range.high;
     trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB3 Information >>>>>>>>>>\n");
-    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Unit[%s] Start[0x%X] End[0x%X]\n", block_size,
-                 state.module_block_name.c_str(), state.module_start, state.module_end);
+    if (state.run().tracing()) {
+        TraceText line(state.text_scratch);
+        line.text("/BlockSize[").lower_hex(block_size).text("] Unit[").text(state.module_block_name);
+        line.text("] Start[0x").hex(state.module_start).text("] End[0x").hex(state.module_end).text("]\n");
+        trace_line(state.run(), &state.symbol_file(), line.view());
+    }
     walk_module_scope(state, cursor, Pass::output);
 }
 

@@ -1,11 +1,12 @@
 #include "ieee695/function_blocks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "driver/trace.h"
 #include "ieee695/ieee_encoding.h"
 #include "ieee695/ieee_symbols.h"
-#include "ieee695/ieee_trace.h"
+#include "ieee695/ieee_text.h"
 #include "ieee695/type_resolve.h"
 #include "ieee695/variable_records.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 struct FunctionHeader {
     std::uint32_t block_size = 0;
-    std::string name;
+    std::string_view name;  // in the input
     std::uint32_t type_index = 0;
     std::uint32_t start = 0;
 };
@@ -23,7 +24,7 @@ struct FunctionHeader {
 FunctionHeader read_function_header(ByteCursor& cursor) {
     FunctionHeader h;
     h.block_size = read_ieee_number(cursor);
-    read_ieee_name(cursor, h.name);
+    h.name = read_ieee_name_view(cursor);
     read_ieee_number(cursor);  // stack size
     h.type_index = read_ieee_number(cursor);
     h.start = read_ieee_number(cursor);
@@ -43,11 +44,21 @@ BlockScan look_ahead(IeeeState& state, std::uint32_t start, ByteCursor contents)
     return scan;
 }
 
+ScannedBlocks::iterator scanned_at(ScannedBlocks& blocks, std::size_t key) {
+    if (!blocks.empty() && blocks.back().key < key) return blocks.end();  // the usual case: a new block
+    return std::lower_bound(blocks.begin(), blocks.end(), key,
+                            [](const ScannedBlock& block, std::size_t k) { return block.key < k; });
+}
+
 BlockScan scan_block(IeeeState& state, std::size_t key, std::uint32_t start, const ByteCursor& contents) {
-    auto known = state.scanned_blocks.find(key);
-    if (known != state.scanned_blocks.end()) return known->second;
+    ScannedBlocks& blocks = state.scanned_blocks;
+    auto known = scanned_at(blocks, key);
+    if (known != blocks.end() && known->key == key && known->done) return known->scan;
+    if (known == blocks.end() || known->key != key) blocks.insert(known, ScannedBlock{key, {}, false});
     const BlockScan scan = look_ahead(state, start, contents);
-    state.scanned_blocks.emplace(key, scan);
+    auto entry = scanned_at(blocks, key);  // the look-ahead appended the blocks inside this one
+    entry->scan = scan;
+    entry->done = true;
     return scan;
 }
 
@@ -56,10 +67,14 @@ void write_function_record(IeeeState& state, const FunctionHeader& h, std::uint3
     trace_line(state.run(), &state.symbol_file(),
                global ? "/<<<<<<<<<< IEEE-695 BB4 Information >>>>>>>>>>\n"
                       : "/<<<<<<<<<< IEEE-695 BB6 Information >>>>>>>>>>\n");
-    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Func[%s] Start[0x%X] End[0x%X] TY[0x%X]\n",
-                 h.block_size, h.name.c_str(), h.start, end, h.type_index);
+    if (state.run().tracing()) {
+        TraceText line(state.text_scratch);
+        line.text("/BlockSize[").lower_hex(h.block_size).text("] Func[").text(h.name).text("] Start[0x").hex(h.start);
+        line.text("] End[0x").hex(end).text("] TY[0x").hex(h.type_index).text("]\n");
+        trace_line(state.run(), &state.symbol_file(), line.view());
+    }
     if (!global && h.name.empty()) return;
-    begin_ieee_symbol(state, nullptr, h.type_index);
+    begin_ieee_symbol(state, {}, h.type_index);
     struct_symbol_entry& e = state.symbols[0];
     set_entry_text(e.name, h.name);  // after the type: it replaces a tag the type put there
     e.location = h.start;
@@ -94,8 +109,11 @@ AddressRange read_function_block(IeeeState& state, ByteCursor& cursor, Pass pass
     write_function_record(state, h, scan.end_address, kind);
     walk_function_scope(state, cursor, Pass::output, h.start, scan.end_address);
     const std::uint32_t end = read_ieee_number(cursor);
-    trace_format(state.run(), &state.symbol_file(),
-                 kind == FunctionKind::global ? "/BB4 BlockEnd[0x%X]\n" : "/BB6 BlockEnd[0x%X]\n", end);
+    if (state.run().tracing()) {
+        TraceText line(state.text_scratch);
+        line.text(kind == FunctionKind::global ? "/BB4 BlockEnd[0x" : "/BB6 BlockEnd[0x").hex(end).text("]\n");
+        trace_line(state.run(), &state.symbol_file(), line.view());
+    }
     return scan.range;
 }
 

@@ -2,7 +2,7 @@
 
 #include "driver/trace.h"
 #include "ieee695/ieee_encoding.h"
-#include "ieee695/ieee_trace.h"
+#include "ieee695/ieee_text.h"
 
 namespace kestrix::ieee695 {
 
@@ -19,7 +19,9 @@ void trace_numbers(IeeeState& state, const char* label, const std::uint32_t* val
 void trace_header(IeeeState& state) {
     const ieee_header& h = state.header;
     trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 Header >>>>>>>>>>\n");
-    trace_format(state.run(), &state.symbol_file(), "/Machin[%s] Module[%s]\n", h.processor.c_str(), h.module.c_str());
+    TraceText line(state.text_scratch);
+    line.text("/Machin[").text(h.processor).text("] Module[").text(h.module).text("]\n");
+    trace_line(state.run(), &state.symbol_file(), line.view());
     trace_numbers(state, "/AD", h.ad.data(), h.ad.size());
     for (std::size_t k = 0; k < h.part_offsets.size(); ++k) trace_numbers(state, part_labels[k], &h.part_offsets[k], 1);
 }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "driver/byte_cursor.h"
@@ -51,10 +51,29 @@ struct BlockScan {
     bool failed = false;            // ran past the end of the input
 };
 
+// A function block's look-ahead result, by the position after its block
+// code; `done` once the look-ahead has ended.
+struct ScannedBlock {
+    std::size_t key = 0;
+    BlockScan scan;
+    bool done = false;
+};
+
+// The function blocks of the current module block that were looked ahead.
+// A block's entry is made when its look-ahead begins, before the blocks in
+// it are looked ahead, and walks move only forward: entries are made in
+// ascending order of position, so they are appended and found by binary
+// search. A module block starts it afresh, since no walk returns to an
+// earlier one (and a block not found is merely looked ahead again).
+using ScannedBlocks = std::vector<ScannedBlock>;
+
 // Marks used while a type is resolved into struct symbol table entries.
 struct ResolveMarks {
     std::vector<std::uint64_t> chain;   // per type: serial of the chain that applied it
     std::uint64_t chain_serial = 0;
+    // Types the chains being resolved applied, with the mark each had
+    // before: a stack shared by the chains of an entry and its members.
+    std::vector<std::pair<std::size_t, std::uint64_t>> applied;
     std::vector<std::uint8_t> expanding;  // per type: its members are being appended
     int struct_depth = 0;                 // structures being expanded, one inside the other
 };
@@ -83,9 +102,12 @@ struct IeeeState {
     std::vector<struct_symbol_entry> symbols = std::vector<struct_symbol_entry>(1);
     LineSlots lines;
 
-    // Function blocks already scanned, by the position after their block code.
-    std::unordered_map<std::size_t, BlockScan> scanned_blocks;
+    ScannedBlocks scanned_blocks;
     int block_depth = 0;
+    // A trace line being put together. Kept here, like the room of the
+    // records, so that its memory is taken once per conversion.
+    std::string text_scratch;
+    std::vector<char> record_room;  // a struct record being rendered
     // Bounds that cut the current symbol and are shown already
     // (SymbolCut bits; restarted with the symbol table).
     std::uint8_t cuts_reported = 0;

@@ -1,7 +1,7 @@
 #include "ieee695/ieee_symbols.h"
 
-#include <cstdio>
-
+#include "ieee695/ieee_text.h"
+#include "ieee695/struct_records.h"
 #include "ieee695/type_resolve.h"
 
 namespace kestrix::ieee695 {
@@ -14,10 +14,13 @@ constexpr const char* register_names[] = {
 };
 constexpr std::uint32_t register_count = sizeof register_names / sizeof register_names[0];
 
-std::string frame_text(std::int32_t offset) {
-    char text[32];
-    std::snprintf(text, sizeof text, "@(.%d+FB)", static_cast<int>(offset));
-    return text;
+// "@(.<offset>+FB)", the offset in decimal.
+void set_frame_text(std::string& regn, std::int32_t offset) {
+    char text[max_decimal_chars + 8];
+    char* p = put_text(text, "@(.");
+    p = put_decimal(p, offset);
+    p = put_text(p, "+FB)");
+    regn.assign(text, static_cast<std::size_t>(p - text));
 }
 
 // one_byte times the element counts of every recorded dimension, with the
@@ -56,13 +59,18 @@ void complete_ieee_table(IeeeState& state) {
         }
         if (e.kind & BIT) continue;
         e.total_byte = total_size(e);
-        if (e.regcode != 0) e.regn = e.ident == LOCAL_F ? frame_text(e.regop1) : register_name(e.regcode);
+        if (e.regcode == 0) continue;
+        if (e.ident == LOCAL_F)
+            set_frame_text(e.regn, e.regop1);
+        else
+            e.regn = register_name(e.regcode);
     }
 }
 
 void dump_ieee_table(IeeeState& state, LineLevel level) {
     complete_ieee_table(state);
-    dump_ieee_struct_table(state.run(), state.symbols, state.symbol_file(), level);
+    write_struct_records(state.run(), state.symbols, state.symbols.size(), state.symbol_file(), level,
+                         state.record_room);
 }
 
 void dump_traced_type(IeeeState& state, std::size_t type_pos) {

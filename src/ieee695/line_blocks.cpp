@@ -6,7 +6,7 @@
 #include "driver/trace.h"
 #include "ieee695/dated_header.h"
 #include "ieee695/ieee_encoding.h"
-#include "ieee695/ieee_trace.h"
+#include "ieee695/ieee_text.h"
 #include "output/line_slots.h"
 #include "output/output_files.h"
 
@@ -20,6 +20,21 @@ void flush_ieee_lines(IeeeState& state) {
 }
 
 namespace {
+
+// "/NN[0x<name index>] line[<line>] adr[0x<address>]\n", one per line
+// record: built in place, as there is one for every address of the code.
+void trace_line_record(IeeeState& state, std::uint32_t name_index, std::uint32_t line, std::uint32_t address) {
+    if (!state.run().tracing()) return;
+    char text[64];  // fixed texts 26, two numbers of 8 and one of 11
+    char* p = put_text(text, "/NN[0x");
+    p = put_hex(p, name_index);
+    p = put_text(p, "] line[");
+    p = put_decimal(p, static_cast<std::int32_t>(line));
+    p = put_text(p, "] adr[0x");
+    p = put_hex(p, address);
+    p = put_text(p, "]\n");
+    trace_line(state.run(), &state.line_file(), std::string_view(text, static_cast<std::size_t>(p - text)));
+}
 
 // The records of a block up to the code that ends it. Values inside ATN
 // records (type index, attribute, line, column) are all read as numbers,
@@ -47,8 +62,7 @@ void read_line_records(IeeeState& state, ByteCursor& cursor, bool top_level) {
                 const std::uint32_t address = read_ieee_number(cursor);
                 if (cursor.failed()) return;
                 if (top_level) record_line_slot(state.lines, line, address);
-                trace_format(state.run(), &state.line_file(), "/NN[0x%X] line[%d] adr[0x%X]\n", name_index,
-                             static_cast<int>(line), address);
+                trace_line_record(state, name_index, line, address);
                 break;
             }
             case code_bb5:

@@ -5,7 +5,7 @@
 #include "driver/trace.h"
 #include "ieee695/dated_header.h"
 #include "ieee695/ieee_encoding.h"
-#include "ieee695/ieee_trace.h"
+#include "ieee695/ieee_text.h"
 #include "ieee695/variable_records.h"
 
 namespace kestrix::ieee695 {
@@ -40,8 +40,7 @@ void read_asm_block(IeeeState& state, ByteCursor& cursor) {
 // after it.
 void read_section_block(IeeeState& state, ByteCursor& cursor) {
     const std::uint32_t block_size = read_ieee_number(cursor);
-    std::string unused;
-    read_ieee_name(cursor, unused);
+    read_ieee_name_view(cursor);
     const std::uint32_t type = read_ieee_number(cursor);
     const std::uint32_t start = read_ieee_number(cursor);
     const std::uint32_t address = read_ieee_number(cursor);
@@ -49,8 +48,12 @@ void read_section_block(IeeeState& state, ByteCursor& cursor) {
     const std::uint32_t hp = read_ieee_number(cursor);
     if (cursor.failed()) return;
     trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB11 Information >>>>>>>>>>\n");
-    trace_format(state.run(), &state.symbol_file(), "/BlockSize[%x] Type[0x%X] st[0x%X] adr[0x%X] hp[0x%X]\n",
-                 block_size, type, start, address, hp);
+    if (state.run().tracing()) {
+        TraceText line(state.text_scratch);
+        line.text("/BlockSize[").lower_hex(block_size).text("] Type[0x").hex(type).text("] st[0x").hex(start);
+        line.text("] adr[0x").hex(address).text("] hp[0x").hex(hp).text("]\n");
+        trace_line(state.run(), &state.symbol_file(), line.view());
+    }
     if (read_ieee_code(cursor) == code_be) read_ieee_number(cursor);
 }
 
@@ -61,12 +64,11 @@ void skip_bb78_block(IeeeState& state, ByteCursor& cursor) {
     if (cursor.failed()) return;
     trace_dated_header(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB78 Information >>>>>>>>>>\n", h,
                        h.name);
-    std::string dropped;
     for (;;) {
         switch (read_ieee_code(cursor)) {
             case code_nn:
                 read_ieee_number(cursor);
-                read_ieee_name(cursor, dropped);
+                read_ieee_name_view(cursor);
                 break;
             case code_atn: read_numbers(cursor, 5); break;
             case code_asn: read_numbers(cursor, 2); break;
@@ -78,15 +80,14 @@ void skip_bb78_block(IeeeState& state, ByteCursor& cursor) {
 
 void skip_bb79_block(IeeeState& state, ByteCursor& cursor) {
     read_ieee_number(cursor);
-    std::string dropped;
-    read_ieee_name(cursor, dropped);
+    read_ieee_name_view(cursor);
     if (cursor.failed()) return;
     trace_line(state.run(), &state.symbol_file(), "/<<<<<<<<<< IEEE-695 BB79 Information >>>>>>>>>>\n");
     for (;;) {
         switch (read_ieee_code(cursor)) {
             case code_nn:
                 read_ieee_number(cursor);
-                read_ieee_name(cursor, dropped);
+                read_ieee_name_view(cursor);
                 break;
             case code_asn: read_numbers(cursor, 2); break;
             default: return;

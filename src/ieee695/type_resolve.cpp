@@ -142,31 +142,36 @@ void resolve_type_chain(IeeeState& state, std::size_t entry, std::size_t type_po
     }
     const std::uint64_t serial = ++marks.chain_serial;
     // Types this chain applied, with the mark each had before, put back at
-    // the end so that the chains of enclosing entries keep theirs.
-    std::vector<std::pair<std::size_t, std::uint64_t>> applied;
+    // the end so that the chains of enclosing entries keep theirs. Members
+    // resolved while this chain applies its types push theirs above and
+    // take them off again before it goes on.
+    const std::size_t first_applied = marks.applied.size();
     state.symbols[entry].kind = 0;
     std::size_t current = type_pos;
     for (;;) {
-        applied.emplace_back(current, marks.chain[current]);
+        marks.applied.emplace_back(current, marks.chain[current]);
         marks.chain[current] = serial;
         apply_type(state, entry, current);
         const std::uint32_t base = state.types.entries[current].base_type;
         if (base < first_defined_type) break;
         const auto next = find_ieee_type(state.types, base);
         if (!next || marks.chain[*next] == serial) break;
-        if (applied.size() >= max_chain_length) {
+        if (marks.applied.size() - first_applied >= max_chain_length) {
             report_cut(state, SymbolCut::type_chain);
             break;
         }
         current = *next;
     }
     name_basic_type(state.symbols[entry], state.types.entries[current].base_type);
-    for (auto it = applied.rbegin(); it != applied.rend(); ++it) marks.chain[it->first] = it->second;
+    while (marks.applied.size() > first_applied) {
+        marks.chain[marks.applied.back().first] = marks.applied.back().second;
+        marks.applied.pop_back();
+    }
 }
 
-void begin_ieee_symbol(IeeeState& state, const std::string* name, std::uint32_t type_index) {
+void begin_ieee_symbol(IeeeState& state, std::string_view name, std::uint32_t type_index) {
     restart_symbol_table(state);
-    if (name) set_entry_text(state.symbols[0].name, *name);
+    set_entry_text(state.symbols[0].name, name);
     if (auto found = find_ieee_type(state.types, type_index))
         resolve_type_chain(state, 0, *found);
     else

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ieee695/ieee_state.h"
 
@@ -39,8 +40,8 @@ void name_basic_type(struct_symbol_entry& entry, std::uint32_t type_index);
 // `type_pos` of the type table and the types it is built on.
 void resolve_type_chain(IeeeState& state, std::size_t entry, std::size_t type_pos);
 
-// Restarts the symbol table with one zeroed entry 0, names it when `name`
-// is given, and gives it the type `type_index`.
-void begin_ieee_symbol(IeeeState& state, const std::string* name, std::uint32_t type_index);
+// Restarts the symbol table with one zeroed entry 0 named `name` (empty:
+// unnamed), and gives it the type `type_index`.
+void begin_ieee_symbol(IeeeState& state, std::string_view name, std::uint32_t type_index);
 
 }  // namespace kestrix::ieee695

@@ -1,8 +1,33 @@
 #include "ieee695/type_table.h"
 
+#include <algorithm>
+
 #include "ieee695/ieee_encoding.h"
 
 namespace kestrix::ieee695 {
+
+void TypeIndexMap::grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old)
+        if (slot.used) slots_[slot_of(slot.key)] = slot;
+}
+
+void TypeIndexMap::insert_first(std::uint32_t key, std::size_t position) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    Slot& slot = slots_[slot_of(key)];
+    if (slot.used) return;
+    slot = Slot{key, true, position};
+    ++count_;
+}
+
+void TypeIndexMap::clear() {
+    if (slots_.size() > 8 * count_ + initial_slots)
+        slots_.assign(initial_slots, Slot{});  // the large table is freed, not wiped
+    else
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+    count_ = 0;
+}
 
 void reset_type_table(IeeeTypeTable& table) {
     table.entries.clear();
@@ -14,15 +39,9 @@ void reset_type_table(IeeeTypeTable& table) {
 ieee_type_entry& ready_entry(IeeeTypeTable& table) { return table.entries[table.committed]; }
 
 void commit_ready_entry(IeeeTypeTable& table) {
-    table.by_type_index.emplace(ready_entry(table).type_index, table.committed);  // earliest wins
+    table.by_type_index.insert_first(ready_entry(table).type_index, table.committed);  // earliest wins
     ++table.committed;
     table.entries.emplace_back();
-}
-
-std::optional<std::size_t> find_ieee_type(const IeeeTypeTable& table, std::uint32_t type_index) {
-    auto found = table.by_type_index.find(type_index);
-    if (found == table.by_type_index.end()) return std::nullopt;
-    return found->second;
 }
 
 namespace {

@@ -4,7 +4,8 @@
 
 #include "ieee695/ieee_encoding.h"
 #include "ieee695/ieee_symbols.h"
-#include "ieee695/ieee_trace.h"
+#include "driver/trace.h"
+#include "ieee695/ieee_text.h"
 #include "ieee695/type_resolve.h"
 
 namespace kestrix::ieee695 {
@@ -26,7 +27,7 @@ constexpr std::uint32_t void_type = 15;
 
 struct Variable {
     std::uint32_t name_index = 0;
-    std::string name;
+    std::string_view name;  // in the input
     std::uint32_t type_index = 0;
     std::uint8_t attribute = 0;
     std::uint32_t value = 0;  // frame offset, register number or address
@@ -56,9 +57,8 @@ std::uint8_t read_version_sequence(IeeeState& state, ByteCursor& cursor) {
         read_ieee_code(cursor);
         read_ieee_number(cursor);
         cursor.skip(2);
-        std::string version;
-        read_ieee_name(cursor, version);
-        if (!cursor.failed()) state.tool_version = std::move(version);
+        const std::string_view version = read_ieee_name_view(cursor);
+        if (!cursor.failed()) state.tool_version.assign(version);
     } else {
         read_ieee_code(cursor);
         read_ieee_number(cursor);
@@ -104,40 +104,35 @@ bool read_attribute_fields(ByteCursor& cursor, Variable& v) {
     }
 }
 
-void trace_variable(IeeeState& state, const Variable& v) {
-    RunState& run = state.run();
-    OutStream* file = &state.symbol_file();
-    const char* name = v.name.c_str();
-    switch (v.attribute) {
-        case attr_auto:
-            trace_format(run, file, "/NN[0x%X] auto[%s] TY[0x%X] stack[0x%X]\n", v.name_index, name, v.type_index,
-                         v.value);
-            break;
-        case attr_register:
-            trace_format(run, file, "/NN[0x%X] reg[%s] TY[0x%X] reg[0x%X]\n", v.name_index, name, v.type_index,
-                         v.value);
-            break;
-        case attr_static:
-            trace_format(run, file, "/NN[0x%X] static[%s] TY[0x%X] loc[0x%X]\n", v.name_index, name, v.type_index,
-                         v.value);
-            break;
-        case attr_extern_function:
-            trace_format(run, file, "/NN[0x%X] Fextrn[%s] TY[0x%X]\n", v.name_index, name, v.type_index);
-            break;
-        case attr_extern_variable:
-            trace_format(run, file, "/NN[0x%X] Vextrn[%s] TY[0x%X]\n", v.name_index, name, v.type_index);
-            break;
-        case attr_global:
-            trace_format(run, file, "/NN[0x%X] global[%s] TY[0x%X] loc[0x%X]\n", v.name_index, name, v.type_index,
-                         v.value);
-            break;
-        case attr_label:  // the type index stands in the Lflg field
-            trace_format(run, file, "/NN[0x%X] label[%s] Lflg[0x%X] loc[0x%X]\n", v.name_index, name, v.type_index,
-                         v.value);
-            break;
-        default:
-            break;
+// The word that names the attribute in the trace, and the field shown
+// after the type index ("" for none).
+struct TraceWords {
+    std::string_view kind;
+    std::string_view value_field;
+};
+
+bool trace_words(std::uint8_t attribute, TraceWords& words) {
+    switch (attribute) {
+        case attr_auto: words = {"] auto[", "] stack[0x"}; return true;
+        case attr_register: words = {"] reg[", "] reg[0x"}; return true;
+        case attr_static: words = {"] static[", "] loc[0x"}; return true;
+        case attr_extern_function: words = {"] Fextrn[", ""}; return true;
+        case attr_extern_variable: words = {"] Vextrn[", ""}; return true;
+        case attr_global: words = {"] global[", "] loc[0x"}; return true;
+        case attr_label: words = {"] label[", "] loc[0x"}; return true;  // the type index stands in the Lflg field
+        default: return false;
     }
+}
+
+void trace_variable(IeeeState& state, const Variable& v) {
+    TraceWords words;
+    if (!state.run().tracing() || !trace_words(v.attribute, words)) return;
+    TraceText line(state.text_scratch);
+    line.text("/NN[0x").hex(v.name_index).text(words.kind).text(v.name);
+    line.text(v.attribute == attr_label ? "] Lflg[0x" : "] TY[0x").hex(v.type_index);
+    if (!words.value_field.empty()) line.text(words.value_field).hex(v.value);
+    line.text("]\n");
+    trace_line(state.run(), &state.symbol_file(), line.view());
 }
 
 void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, std::uint32_t end) {
@@ -146,7 +141,7 @@ void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, st
         case attr_auto: {
             const std::int32_t offset = static_cast<std::int32_t>(v.value);
             if (offset == 0 || !in_scope) return;
-            begin_ieee_symbol(state, &v.name, v.type_index);
+            begin_ieee_symbol(state, v.name, v.type_index);
             struct_symbol_entry& e = state.symbols[0];
             e.ident = LOCAL_F;
             e.fstart = start;
@@ -160,7 +155,7 @@ void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, st
         }
         case attr_register: {
             if (!in_scope) return;
-            begin_ieee_symbol(state, &v.name, v.type_index);
+            begin_ieee_symbol(state, v.name, v.type_index);
             struct_symbol_entry& e = state.symbols[0];
             e.ident = LOCAL_R;
             e.fstart = start;
@@ -173,7 +168,7 @@ void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, st
         }
         case attr_static: {
             if (!in_scope) return;
-            begin_ieee_symbol(state, &v.name, v.type_index);
+            begin_ieee_symbol(state, v.name, v.type_index);
             struct_symbol_entry& e = state.symbols[0];
             e.ident = LOCAL_S;
             e.location = v.value;
@@ -182,7 +177,7 @@ void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, st
             break;
         }
         case attr_global: {
-            begin_ieee_symbol(state, &v.name, v.type_index);
+            begin_ieee_symbol(state, v.name, v.type_index);
             struct_symbol_entry& e = state.symbols[0];
             e.ident = VARIABLE;
             e.external = 1;
@@ -191,7 +186,7 @@ void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, st
         }
         case attr_label: {
             if (v.type_index != void_type || v.label_flag != 1) return;
-            begin_ieee_symbol(state, &v.name, v.type_index);
+            begin_ieee_symbol(state, v.name, v.type_index);
             struct_symbol_entry& e = state.symbols[0];
             e.ident = LABEL;
             e.external = 1;
@@ -209,12 +204,14 @@ void write_variable(IeeeState& state, const Variable& v, std::uint32_t start, st
 void read_variable_record(IeeeState& state, ByteCursor& cursor, Pass pass, std::uint32_t start, std::uint32_t end) {
     Variable v;
     v.name_index = read_ieee_number(cursor);
-    read_ieee_name(cursor, v.name);
+    v.name = read_ieee_name_view(cursor);
     if (v.name.empty()) {
         const std::uint8_t selector = read_version_sequence(state, cursor);
-        if (!cursor.failed() && pass == Pass::output && selector == 4)
-            trace_format(state.run(), &state.symbol_file(), "/NN[0x%X] ToolVersion[%s]\n", v.name_index,
-                         state.tool_version.c_str());
+        if (!cursor.failed() && pass == Pass::output && selector == 4 && state.run().tracing()) {
+            TraceText line(state.text_scratch);
+            line.text("/NN[0x").hex(v.name_index).text("] ToolVersion[").text(state.tool_version).text("]\n");
+            trace_line(state.run(), &state.symbol_file(), line.view());
+        }
         return;
     }
     if (read_ieee_code(cursor) != code_atn) return;

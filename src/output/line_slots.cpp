@@ -45,10 +45,19 @@ void drain_slots(LineSlots& slots, Visit visit) {
 }  // namespace
 
 void flush_line_slots(LineSlots& slots, OutStream& line_file, RunState& run) {
+    // The records are gathered in a block on the stack and written a block
+    // at a time rather than appended one by one.
+    char block[4096];
+    char* p = block;
     drain_slots(slots, [&](std::uint32_t line, std::uint32_t address) {
         run.count_line();
-        write_line_record(line_file, address, line);
+        p = put_line_record(p, address, line);
+        if (static_cast<std::size_t>(block + sizeof block - p) < max_line_record) {
+            line_file.write(std::string_view(block, static_cast<std::size_t>(p - block)));
+            p = block;
+        }
     });
+    if (p != block) line_file.write(std::string_view(block, static_cast<std::size_t>(p - block)));
 }
 
 void clear_line_slots(LineSlots& slots) {

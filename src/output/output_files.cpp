@@ -78,17 +78,21 @@ char* put_line_number(char* p, std::uint32_t line) {
 
 // A line record: `lead`, the address as eight upper-case hexadecimal digits,
 // a blank, the line number right-aligned in at least five columns and the
-// line end. Line records come by the million: each is rendered into a small
-// buffer, a digit pair at a time, and written in one piece.
-void write_record(OutStream& out, std::string_view lead, std::uint32_t address, std::uint32_t line) {
-    char record[32];  // lead (at most 3) + 8 + 1 + at most 10 + 1
-    char* p = record;
+// line end. Line records come by the million: each is rendered a digit pair
+// at a time.
+char* put_record(char* p, std::string_view lead, std::uint32_t address, std::uint32_t line) {
     for (char c : lead) *p++ = c;  // two or three characters: no call to copy them
     p = put_address(p, address);
     *p++ = ' ';
     p = put_line_number(p, line);
     *p++ = '\n';
-    out.write(std::string_view(record, static_cast<std::size_t>(p - record)));
+    return p;
+}
+
+void write_record(OutStream& out, std::string_view lead, std::uint32_t address, std::uint32_t line) {
+    char record[max_line_record];
+    const char* end = put_record(record, lead, address, line);
+    out.write(std::string_view(record, static_cast<std::size_t>(end - record)));
 }
 
 }  // namespace
@@ -112,6 +116,8 @@ void write_file_line(OutStream& out, std::string_view file_name) {
 void write_line_record(OutStream& out, std::uint32_t address, std::uint32_t line) {
     write_record(out, "+0x", address, line);
 }
+
+char* put_line_record(char* p, std::uint32_t address, std::uint32_t line) { return put_record(p, "+0x", address, line); }
 
 void write_symbol_line_start(OutStream& out, std::uint32_t address, std::string_view name, std::string_view tag) {
     std::string text("0x");

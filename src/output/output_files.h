@@ -1,6 +1,7 @@
 // The two output files of a conversion and the texts of their line kinds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ void write_sysrof_line_record(OutStream& out, std::uint32_t address, std::uint32
 // ELF/IEEE-695 flavour: "+****  %s\n" and "+0x%08lX % 5lu\n".
 void write_file_line(OutStream& out, std::string_view file_name);
 void write_line_record(OutStream& out, std::uint32_t address, std::uint32_t line);
+// The same record put at `p`, for writers that gather many records before
+// writing them; returns the position after it.
+constexpr std::size_t max_line_record = 32;  // lead (at most 3) + 8 + 1 + at most 10 + 1
+char* put_line_record(char* p, std::uint32_t address, std::uint32_t line);
 
 // SYSROF symbol line up to its tag: "0x%08.8lX % -65s %s"; the caller writes
 // the ending (a "\n", or a blank and then "\n" or the array bounds).

@@ -413,18 +413,4 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unl
     }
 }
 
-void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
-                            LineLevel level) {
-    std::string line;
-    RecordLines out{line, [&](std::string_view text) {
-                        emit_line(run, symbol_file, text, level);
-                        line.clear();
-                    }};
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        struct_symbol_entry& e = entries[i];
-        if (e.name.empty()) continue;
-        write_struct_record(out, e, static_cast<int>(i), 1);
-    }
-}
-
 }  // namespace kestrix

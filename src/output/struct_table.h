@@ -128,11 +128,6 @@ bool entry_listed(const StructTable& table, int last, std::size_t position);
 // location-less heads of MEMBER runs are passed over.
 void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unlocated = false);
 
-// IEEE-695 dump: entries 0 to the last in use; only empty names are passed
-// over; each line goes through emit_line at `level`; at most one floc row.
-void dump_ieee_struct_table(RunState& run, std::vector<struct_symbol_entry>& entries, OutStream& symbol_file,
-                            LineLevel level);
-
 // Replaces a long type name by its short form ("unsigned char" -> "Uchar").
 void normalise_type_name(std::string& typen);
 

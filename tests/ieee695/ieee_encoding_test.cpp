@@ -76,6 +76,36 @@ TEST(IeeeNumber, NumberCutShortFails) {
     EXPECT_TRUE(cursor.failed());
 }
 
+// Every width cut short, at the end of the input and at the end of a
+// narrowed window, and a cursor that failed before: 0, failed, and the
+// stop where the value bytes begin (after the code), as a stop anywhere
+// in the value bytes would be.
+TEST(IeeeNumber, CutShortAtEveryWidthAndAfterAFailure) {
+    for (std::uint8_t code = 0x81; code <= 0x84; ++code) {
+        const std::size_t width = code - 0x80u;
+        for (std::size_t present = 0; present < width; ++present) {
+            std::vector<std::uint8_t> bytes{code};
+            for (std::size_t i = 0; i < present; ++i) bytes.push_back(0x11);
+            ByteCursor cursor = over(bytes);
+            EXPECT_EQ(read_ieee_number(cursor), 0u) << int(code) << " " << present;
+            EXPECT_TRUE(cursor.failed());
+            EXPECT_EQ(cursor.stop().offset, 1u) << int(code) << " " << present;
+            bytes.push_back(0x22);
+            bytes.push_back(0x33);
+            bytes.push_back(0x44);
+            ByteCursor narrowed = over(bytes);
+            ASSERT_TRUE(narrowed.window(0, 1 + present));
+            EXPECT_EQ(read_ieee_number(narrowed), 0u);
+            EXPECT_TRUE(narrowed.failed());
+        }
+    }
+    std::vector<std::uint8_t> bytes{0x05, 0x06};
+    ByteCursor cursor = over(bytes);
+    cursor.fail();
+    EXPECT_EQ(read_ieee_number(cursor), 0u);
+    EXPECT_EQ(cursor.stop().offset, 0u);
+}
+
 TEST(IeeeName, ShortAndLongNames) {
     std::vector<std::uint8_t> short_name{0x05, 'm', 'a', 'i', 'n', '1', 0x09};
     ByteCursor cursor = over(short_name);
@@ -129,6 +159,39 @@ TEST(IeeeName, OmittedNumbersAndOtherCodesGiveAnEmptyName) {
         read_ieee_name(cursor, name);
         EXPECT_EQ(name, "");
         EXPECT_EQ(cursor.position(), c.taken);
+    }
+}
+
+// The view reads exactly what the copying reader reads, and lies in the
+// input.
+TEST(IeeeName, ViewIsTheNameInPlace) {
+    std::vector<std::uint8_t> long_name{0xDF, 0x04, 0x01};
+    for (int i = 0; i < 1025; ++i) long_name.push_back('x');
+    const std::vector<std::uint8_t> cases[] = {
+        {0x05, 'm', 'a', 'i', 'n', '1', 0x09},
+        {0xDE, 0x05, 'a', 'b', 'c', 'd', 'e'},
+        {0x04, 'a', 'b', 0x00, 'd', 0x09},
+        {0x00, 0x09},
+        {0x80, 0x09},
+        {0x82, 0x41, 0x42, 0x09},
+        {0xF9, 0x09},
+        {0x05, 'a', 'b'},
+        {0xDF, 0x00},
+        long_name,
+    };
+    for (const std::vector<std::uint8_t>& bytes : cases) {
+        ByteCursor copying = over(bytes);
+        std::string copy = "old";
+        read_ieee_name(copying, copy);
+        ByteCursor viewing = over(bytes);
+        const std::string_view view = read_ieee_name_view(viewing);
+        EXPECT_EQ(view, copy) << std::hex << int(bytes[0]);
+        EXPECT_EQ(viewing.position(), copying.position()) << std::hex << int(bytes[0]);
+        EXPECT_EQ(viewing.failed(), copying.failed()) << std::hex << int(bytes[0]);
+        if (!view.empty()) {
+            EXPECT_GE(reinterpret_cast<const std::uint8_t*>(view.data()), bytes.data());
+            EXPECT_LE(reinterpret_cast<const std::uint8_t*>(view.data() + view.size()), bytes.data() + bytes.size());
+        }
     }
 }
 

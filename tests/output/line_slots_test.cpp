@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "output/output_files.h"
+
 namespace kestrix {
 namespace {
 
@@ -47,6 +49,20 @@ TEST_F(SlotsFixture, OrderHoldsAcrossTheWholeRange) {
     EXPECT_EQ(out.text,
               "+0x00000004     2\n+0x0000007E    63\n+0x00000080    64\n+0x00000100   128\n"
               "+0x00001FFE  4095\n+0x00002000  4096\n+0x00002002  4097\n+0x00004E1E  9999\n");
+}
+
+// Every slot occupied: the records fill many blocks of the writer, and
+// read the same as one record written at a time.
+TEST_F(SlotsFixture, EveryLineWrittenAsSingleRecordsWould) {
+    OutStream single;
+    for (std::uint32_t line = 1; line < line_slot_count; ++line) {
+        const std::uint32_t address = line == 7 ? 0xFFFFFFFF : line * 0x1001;
+        record_line_slot(*slots, line, address);
+        write_line_record(single, address, line);
+    }
+    flush_line_slots(*slots, out, run);
+    EXPECT_EQ(out.text, single.text);
+    EXPECT_EQ(run.line_count, line_slot_count - 1);
 }
 
 TEST_F(SlotsFixture, ClearEmptiesWithoutWriting) {
