@@ -4,8 +4,9 @@
 // on what it is meant for. Every compilation unit has its own abbreviation
 // table; names go through DW_FORM_strp into one ".debug_str" shared by all
 // units, with every text once (the type, member and producer names repeat
-// across units, as in a linker-merged string table), and only names of
-// three characters or less inline, as GCC does; types are DW_FORM_ref4
+// across units, as in a linker-merged string table), the parameters'
+// names of three characters or less inline, as GCC writes such short
+// names; types are DW_FORM_ref4
 // references; stmt_list and location lists DW_FORM_sec_offset; locations
 // exprloc; high_pc a data4 length. Types: base, pointer, const, volatile,
 // typedef, arrays with subranges bounded by DW_AT_upper_bound, structures,
