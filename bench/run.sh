@@ -65,7 +65,9 @@ measure() {
   for ((i = 0; i < runs; ++i)); do
     { time /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1 || true; } 2>"$work/clock"
     read -r secs user sys <"$work/clock"
-    read -r kb <"$work/time"
+    # The peak is the last line (a command that fails gets a line about its
+    # status before it).
+    kb=$(tail -n 1 "$work/time")
     [ "$kb" -gt "$rss" ] && rss=$kb
     if [ -z "$best" ] || awk "BEGIN{exit !($secs < $best)}"; then best=$secs; fi
     user=$(awk -v u="$user" -v s="$sys" 'BEGIN{printf "%.3f", u + s}')
@@ -93,7 +95,8 @@ output_bytes() {
 
 # MiB of a byte count; a ratio; MiB per second.
 mib() { awk -v b="$1" 'BEGIN{printf "%.1f", b/1048576}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", (b>0?a/b:0)}'; }
+# ratio A B [DIGITS]
+ratio() { awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN{printf "%." d "f", (b>0?a/b:0)}'; }
 rate() { awk -v b="$1" -v t="$2" 'BEGIN{printf "%.1f", (t>0?b/1048576/t:0)}'; }
 
 # The default reading of the big-endian ELF module per MB at each scale, for
@@ -208,13 +211,13 @@ for format in "${formats[@]}"; do
     if [ $with_dwarfdump = 1 ] && command -v llvm-dwarfdump >/dev/null; then
       read -r lsecs lkb lcpu < <(measure "$dump_runs" llvm-dwarfdump --debug-info --debug-line --debug-loc "$file")
       printf '%-12s %5s   llvm-dwarfdump --debug-info --debug-line --debug-loc: %.2f s (cpu %.2f s)   kestrix/llvm-dwarfdump time %s (cpu %s)   [target <= 0.1]\n' \
-        "" "${largest}x" "$lsecs" "$lcpu" "$(ratio "${times[$largest]}" "$lsecs")" "$(ratio "${cpus[$largest]}" "$lcpu")"
-      summary+=("elf ${largest}x: kestrix/llvm-dwarfdump time $(ratio "${times[$largest]}" "$lsecs") (cpu $(ratio "${cpus[$largest]}" "$lcpu")) [<= 0.1]")
+        "" "${largest}x" "$lsecs" "$lcpu" "$(ratio "${times[$largest]}" "$lsecs" 3)" "$(ratio "${cpus[$largest]}" "$lcpu" 3)"
+      summary+=("elf ${largest}x: kestrix/llvm-dwarfdump time $(ratio "${times[$largest]}" "$lsecs" 3) (cpu $(ratio "${cpus[$largest]}" "$lcpu" 3)) [<= 0.1]")
     fi
     if [ $with_readelf = 1 ] && command -v readelf >/dev/null; then
       read -r rsecs rkb rcpu < <(measure 1 readelf --debug-dump=info,line,loc "$file")
       printf '%-12s %5s   readelf --debug-dump=info,line,loc: %.2f s (cpu %.2f s)   kestrix/readelf time %s (cpu %s)\n' \
-        "" "${largest}x" "$rsecs" "$rcpu" "$(ratio "${times[$largest]}" "$rsecs")" "$(ratio "${cpus[$largest]}" "$rcpu")"
+        "" "${largest}x" "$rsecs" "$rcpu" "$(ratio "${times[$largest]}" "$rsecs" 3)" "$(ratio "${cpus[$largest]}" "$rcpu" 3)"
     fi
   fi
   rm -f "$work"/*.abs
