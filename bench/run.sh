@@ -4,29 +4,36 @@
 # throughput, peak memory above the input, the 4x/1x time ratio, the time
 # against the I/O floor (reading the input and writing as many bytes as the
 # two output files hold); for ELF the trace run ("-d") against the plain one
-# and llvm-dwarfdump on the same file; for the standard-DWARF module the
+# and llvm-dwarfdump on the same file (the ~25 MB one); for the
+# standard-DWARF module the
 # "-g" reading against the default reading, per MB.
-#   bench/run.sh [--quick] [--readelf] [--no-dwarfdump] [format...]
+#   bench/run.sh [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-largest] [format...]
 #     format: sysrof elf ieee695 elf-standard (default: all four)
 #     --quick: only the ~25 MB modules and fewer runs, for iterating
-#     --readelf: also readelf --debug-dump=info,line,loc on the largest ELF
-#                module (one run: it takes about a minute per 25 MB)
-#     --no-dwarfdump: leave out llvm-dwarfdump (a few minutes per 100 MB of
-#                the big-endian module, whose DW_FORM_ref_addr types make it
-#                slow)
+#     --readelf: also readelf --debug-dump=info,line,loc on the ELF module
+#                llvm-dwarfdump reads (one run: about a minute per 25 MB)
+#     --no-dwarfdump: leave out llvm-dwarfdump (one run on the ~25 MB ELF
+#                module: about 90 s of processor time; its DW_FORM_ref_addr
+#                types make it slow)
+#     --dwarfdump-largest: llvm-dwarfdump (and readelf) on the ~100 MB ELF
+#                module instead: more than ten minutes, and its time grows
+#                faster than the module, so the ~25 MB module gives kestrix
+#                the less favourable ratio
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=0
 with_readelf=0
 with_dwarfdump=1
+dump_largest=0
 formats=()
 for arg in "$@"; do
   case $arg in
     --quick) quick=1 ;;
     --readelf) with_readelf=1 ;;
     --no-dwarfdump) with_dwarfdump=0 ;;
+    --dwarfdump-largest) dump_largest=1 ;;
     sysrof | elf | ieee695 | elf-standard) formats+=("$arg") ;;
-    *) echo "usage: $0 [--quick] [--readelf] [--no-dwarfdump] [sysrof|elf|ieee695|elf-standard]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-largest] [sysrof|elf|ieee695|elf-standard]..." >&2; exit 2 ;;
   esac
 done
 [ ${#formats[@]} -gt 0 ] || formats=(sysrof elf ieee695 elf-standard)
@@ -49,9 +56,9 @@ scales_of() {
 }
 # Best of `runs` for the converter, of `slow_runs` for the runs that take
 # several seconds each (the trace, "-g" on the standard module) and of
-# `dump_runs` for llvm-dwarfdump (minutes on the 100 MB module).
-runs=5 slow_runs=3 dump_runs=1
-[ $quick = 1 ] && runs=2 slow_runs=2 dump_runs=1
+# one for the other DWARF readers (minutes each).
+runs=5 slow_runs=3
+[ $quick = 1 ] && runs=2 slow_runs=2
 
 # measure RUNS COMMAND...: the best of RUNS wall-clock times in seconds,
 # the largest peak RSS in KB, and the best processor time (user + system)
@@ -101,7 +108,7 @@ rate() { awk -v b="$1" -v t="$2" 'BEGIN{printf "%.1f", (t>0?b/1048576/t:0)}'; }
 
 # The default reading of the big-endian ELF module per MB at each scale, for
 # the "-g" comparison (filled in by the elf format, or measured there).
-declare -A elf_default_time=() elf_default_bytes=() elf_default_out=()
+declare -A elf_default_time=() elf_default_cpu=() elf_default_bytes=() elf_default_out=()
 summary=()
 
 # The machine is shared: the load before and after tells how far to trust
@@ -134,6 +141,8 @@ for format in "${formats[@]}"; do
   [ $quick = 1 ] && scales=("${scales[0]}")
   declare -A times=() cpus=()
   largest="" worst_peak=0
+  dump_scale=${scales[0]}
+  [ $dump_largest = 1 ] && dump_scale=${scales[-1]}
   for scale in "${scales[@]}"; do
     file=$work/$format-$scale.abs
     "$gen" "$format" "$scale" "$file"
@@ -152,7 +161,8 @@ for format in "${formats[@]}"; do
     over_floor=$(ratio "$conv_secs" "$conv_floor")
 
     if [ "$format" = elf ]; then
-      elf_default_time[$scale]=$conv_secs elf_default_bytes[$scale]=$bytes elf_default_out[$scale]=$conv_out
+      elf_default_time[$scale]=$conv_secs elf_default_cpu[$scale]=$conv_cpu
+      elf_default_bytes[$scale]=$bytes elf_default_out[$scale]=$conv_out
       # The trace run, its console to /dev/null, against the plain run.
       read -r dsecs dkb dcpu < <(cd "$work" && measure "$slow_runs" "$exe" -d "$(basename "$file")")
       printf '%-12s %5s   -d: %.3f s (cpu %.3f s, peak %.1f MB)   -d/plain time %s (cpu %s)   [target <= 3]\n' \
@@ -171,24 +181,29 @@ for format in "${formats[@]}"; do
         vendor=$work/elf-$scale.abs
         "$gen" elf "$scale" "$vendor"
         read -r vsecs vkb vcpu < <(cd "$work" && measure "$runs" "$exe" "$(basename "$vendor")")
-        elf_default_time[$scale]=$vsecs elf_default_bytes[$scale]=$(stat -c %s "$vendor")
+        elf_default_time[$scale]=$vsecs elf_default_cpu[$scale]=$vcpu elf_default_bytes[$scale]=$(stat -c %s "$vendor")
         elf_default_out[$scale]=$(output_bytes "$vendor")
         rm -f "$vendor" "${vendor%.*}".SYM "${vendor%.*}".LIN
       fi
-      vsecs=${elf_default_time[$scale]} vbytes=${elf_default_bytes[$scale]} vout=${elf_default_out[$scale]}
-      per_mb=$(awk -v g="$conv_secs" -v gb="$bytes" -v d="$vsecs" -v db="$vbytes" 'BEGIN{printf "%.2f", (d>0&&gb>0?(g/gb)/(d/db):0)}')
+      vsecs=${elf_default_time[$scale]} vcpu=${elf_default_cpu[$scale]}
+      vbytes=${elf_default_bytes[$scale]} vout=${elf_default_out[$scale]}
+      # per_unit G G_SIZE D D_SIZE: G's time per byte over D's.
+      per_unit() { awk -v g="$1" -v gb="$2" -v d="$3" -v db="$4" 'BEGIN{printf "%.2f", (d>0&&gb>0?(g/gb)/(d/db):0)}'; }
+      per_mb=$(per_unit "$conv_secs" "$bytes" "$vsecs" "$vbytes")
+      per_mb_cpu=$(per_unit "$conv_cpu" "$bytes" "$vcpu" "$vbytes")
       # The two modules write different amounts per MB read: the same
       # ratio per MB written as well.
-      per_out=$(awk -v g="$conv_secs" -v gb="$conv_out" -v d="$vsecs" -v db="$vout" 'BEGIN{printf "%.2f", (d>0&&gb>0?(g/gb)/(d/db):0)}')
-      printf '%-12s %5s   -g %s MB/s; default reading of the elf module of this scale %s MB/s; -g/default time per MB %s   [target <= 1.5]\n' \
-        "" "${scale}x" "$speed" "$(rate "$vbytes" "$vsecs")" "$per_mb"
-      printf '%-12s %5s   written: -g %s MB, default on the elf module %s MB; -g/default time per MB written %s\n' \
-        "" "${scale}x" "$(mib "$conv_out")" "$(mib "$vout")" "$per_out"
-      summary+=("elf-standard ${scale}x: -g/default time per MB $per_mb [<= 1.5] (per MB written $per_out); -g $speed MB/s, $(mib "$conv_out") MB written ($over_floor x floor)")
+      per_out=$(per_unit "$conv_secs" "$conv_out" "$vsecs" "$vout")
+      per_out_cpu=$(per_unit "$conv_cpu" "$conv_out" "$vcpu" "$vout")
+      printf '%-12s %5s   -g %s MB/s; default reading of the elf module of this scale %s MB/s; -g/default time per MB %s (cpu %s)   [target <= 1.5]\n' \
+        "" "${scale}x" "$speed" "$(rate "$vbytes" "$vsecs")" "$per_mb" "$per_mb_cpu"
+      printf '%-12s %5s   written: -g %s MB, default on the elf module %s MB; -g/default time per MB written %s (cpu %s)\n' \
+        "" "${scale}x" "$(mib "$conv_out")" "$(mib "$vout")" "$per_out" "$per_out_cpu"
+      summary+=("elf-standard ${scale}x: -g/default time per MB $per_mb (cpu $per_mb_cpu) [<= 1.5], per MB written $per_out (cpu $per_out_cpu); -g $speed MB/s, $(mib "$conv_out") MB written, $over_floor x floor")
     fi
     rm -f "$work"/*.SYM "$work"/*.LIN "$work/floor.out"
-    # The largest ELF module stays for the other DWARF readers.
-    if [ "$format" = elf ] && [ "$scale" = "${scales[-1]}" ]; then keep=$file; else rm -f "$file"; fi
+    # One ELF module stays for the other DWARF readers.
+    if [ "$format" = elf ] && [ "$scale" = "$dump_scale" ]; then keep=$file; else rm -f "$file"; fi
   done
 
   # Figures of the largest module.
@@ -206,18 +221,18 @@ for format in "${formats[@]}"; do
   fi
 
   if [ "$format" = elf ]; then
-    # Other DWARF readers on the largest module, output to /dev/null.
-    file=$keep
+    # Other DWARF readers on the same module, output to /dev/null.
+    file=$keep d=$dump_scale
     if [ $with_dwarfdump = 1 ] && command -v llvm-dwarfdump >/dev/null; then
-      read -r lsecs lkb lcpu < <(measure "$dump_runs" llvm-dwarfdump --debug-info --debug-line --debug-loc "$file")
+      read -r lsecs lkb lcpu < <(measure 1 llvm-dwarfdump --debug-info --debug-line --debug-loc "$file")
       printf '%-12s %5s   llvm-dwarfdump --debug-info --debug-line --debug-loc: %.2f s (cpu %.2f s)   kestrix/llvm-dwarfdump time %s (cpu %s)   [target <= 0.1]\n' \
-        "" "${largest}x" "$lsecs" "$lcpu" "$(ratio "${times[$largest]}" "$lsecs" 3)" "$(ratio "${cpus[$largest]}" "$lcpu" 3)"
-      summary+=("elf ${largest}x: kestrix/llvm-dwarfdump time $(ratio "${times[$largest]}" "$lsecs" 3) (cpu $(ratio "${cpus[$largest]}" "$lcpu" 3)) [<= 0.1]")
+        "" "${d}x" "$lsecs" "$lcpu" "$(ratio "${times[$d]}" "$lsecs" 3)" "$(ratio "${cpus[$d]}" "$lcpu" 3)"
+      summary+=("elf ${d}x: kestrix/llvm-dwarfdump time $(ratio "${times[$d]}" "$lsecs" 3) (cpu $(ratio "${cpus[$d]}" "$lcpu" 3)) [<= 0.1]")
     fi
     if [ $with_readelf = 1 ] && command -v readelf >/dev/null; then
       read -r rsecs rkb rcpu < <(measure 1 readelf --debug-dump=info,line,loc "$file")
       printf '%-12s %5s   readelf --debug-dump=info,line,loc: %.2f s (cpu %.2f s)   kestrix/readelf time %s (cpu %s)\n' \
-        "" "${largest}x" "$rsecs" "$rcpu" "$(ratio "${times[$largest]}" "$rsecs" 3)" "$(ratio "${cpus[$largest]}" "$rcpu" 3)"
+        "" "${d}x" "$rsecs" "$rcpu" "$(ratio "${times[$d]}" "$rsecs" 3)" "$(ratio "${cpus[$d]}" "$rcpu" 3)"
     fi
   fi
   rm -f "$work"/*.abs
