@@ -1,6 +1,8 @@
-// kestrix_bench_generate <sysrof|elf|elf-dwarf2-loc|ieee695> <scale> <output file>
+// kestrix_bench_generate <sysrof|elf|elf-dwarf2-loc|elf-standard|ieee695> <scale> <output file>
 //   elf-dwarf2-loc: the ELF module with DWARF 2's two-byte expression lengths
 //   in ".debug_loc", for checking the module with other DWARF readers.
+//   elf-standard: little-endian ARM with DWARF 4 as GCC writes it, the module
+//   of the standard reading ("-g").
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +12,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <sysrof|elf|elf-dwarf2-loc|ieee695> <scale> <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <sysrof|elf|elf-dwarf2-loc|elf-standard|ieee695> <scale> <output file>\n", argv[0]);
         return 2;
     }
     const std::string format = argv[1];
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
         bytes = kestrix::bench::generate_elf(scale);
     } else if (format == "elf-dwarf2-loc") {
         bytes = kestrix::bench::generate_elf(scale, true);
+    } else if (format == "elf-standard") {
+        bytes = kestrix::bench::generate_elf_standard(scale);
     } else if (format == "ieee695") {
         bytes = kestrix::bench::generate_ieee695(scale);
     } else {

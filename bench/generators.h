@@ -11,6 +11,9 @@ std::string generate_sysrof(unsigned scale);
 // as this converter reads them, or DWARF 2's two-byte lengths (what other
 // DWARF readers expect) with `dwarf2_loc_lengths`.
 std::string generate_elf(unsigned scale, bool dwarf2_loc_lengths = false);
+// ELF with DWARF 4 as GCC writes it for a little-endian ARM target: what the
+// standard reading ("-g") is for.
+std::string generate_elf_standard(unsigned scale);
 std::string generate_ieee695(unsigned scale);
 
 }  // namespace kestrix::bench

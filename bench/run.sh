@@ -1,19 +1,64 @@
 #!/usr/bin/env bash
-# Converts synthetic modules of each format at 1x, 2x and 4x size and prints
-# throughput, peak memory and the 4x/1x time ratio (best of five runs); for
-# ELF also times the "-g" reading of the same file against the default one,
-# and `readelf --debug-dump=info,line,loc` on it (best of three).
-#   bench/run.sh [format...]     (default: sysrof elf ieee695)
+# Converts synthetic modules of about 25, 50 and 100 MB of each format and
+# prints every figure the speed targets are stated in, all from one run:
+# throughput, peak memory above the input, the 4x/1x time ratio, the time
+# against the I/O floor (reading the input and writing as many bytes as the
+# two output files hold); for ELF the trace run ("-d") against the plain one
+# and llvm-dwarfdump on the same file (the ~25 MB one); for the
+# standard-DWARF module the
+# "-g" reading against the default reading, per MB.
+#   bench/run.sh [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-largest] [format...]
+#     format: sysrof elf ieee695 elf-standard (default: all four)
+#     --quick: only the ~25 MB modules and fewer runs, for iterating
+#     --readelf: also readelf --debug-dump=info,line,loc on the ELF module
+#                llvm-dwarfdump reads (one run: about a minute per 25 MB)
+#     --no-dwarfdump: leave out llvm-dwarfdump (one run on the ~25 MB ELF
+#                module: about 90 s of processor time; its DW_FORM_ref_addr
+#                types make it slow)
+#     --dwarfdump-largest: llvm-dwarfdump (and readelf) on the ~100 MB ELF
+#                module instead: more than ten minutes, and its time grows
+#                faster than the module, so the ~25 MB module gives kestrix
+#                the less favourable ratio
 set -euo pipefail
 cd "$(dirname "$0")/.."
-formats=("$@")
-[ ${#formats[@]} -gt 0 ] || formats=(sysrof elf ieee695)
+quick=0
+with_readelf=0
+with_dwarfdump=1
+dump_largest=0
+formats=()
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=1 ;;
+    --readelf) with_readelf=1 ;;
+    --no-dwarfdump) with_dwarfdump=0 ;;
+    --dwarfdump-largest) dump_largest=1 ;;
+    sysrof | elf | ieee695 | elf-standard) formats+=("$arg") ;;
+    *) echo "usage: $0 [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-largest] [sysrof|elf|ieee695|elf-standard]..." >&2; exit 2 ;;
+  esac
+done
+[ ${#formats[@]} -gt 0 ] || formats=(sysrof elf ieee695 elf-standard)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target kestrix kestrix_bench_generate -j "$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 exe=$PWD/build/release/kestrix
 gen=$PWD/build/release/bench/kestrix_bench_generate
+
+# Generator scales that give modules of about 25, 50 and 100 MB (MiB: 24.2,
+# 48.5 and 97 for ELF, 23.5 to 94 for SYSROF, 23.2 to 93 for IEEE-695); the
+# first and last are 4x apart for the 4x/1x ratio.
+scales_of() {
+  case $1 in
+    sysrof) echo "4 8 16" ;;
+    ieee695) echo "3 6 12" ;;
+    elf | elf-standard) echo "1 2 4" ;;
+  esac
+}
+# Best of `runs` for the converter, of `slow_runs` for the runs that take
+# several seconds each (the trace, "-g" on the standard module) and of
+# one for the other DWARF readers (minutes each).
+runs=5 slow_runs=3
+[ $quick = 1 ] && runs=2 slow_runs=2
 
 # measure RUNS COMMAND...: the best of RUNS wall-clock times in seconds,
 # the largest peak RSS in KB, and the best processor time (user + system)
@@ -27,7 +72,9 @@ measure() {
   for ((i = 0; i < runs; ++i)); do
     { time /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1 || true; } 2>"$work/clock"
     read -r secs user sys <"$work/clock"
-    read -r kb <"$work/time"
+    # The peak is the last line (a command that fails gets a line about its
+    # status before it).
+    kb=$(tail -n 1 "$work/time")
     [ "$kb" -gt "$rss" ] && rss=$kb
     if [ -z "$best" ] || awk "BEGIN{exit !($secs < $best)}"; then best=$secs; fi
     user=$(awk -v u="$user" -v s="$sys" 'BEGIN{printf "%.3f", u + s}')
@@ -36,40 +83,162 @@ measure() {
   echo "$best $rss $cpu"
 }
 
+# The I/O floor of a conversion: reading the input once and writing BYTES
+# bytes to a file in the work directory (over the previous run's file, as the
+# converter overwrites its outputs), both in blocks of 1 MiB.
+io_floor() {
+  local input=$1 bytes=$2
+  dd if="$input" of=/dev/null bs=1M status=none
+  dd if=/dev/zero of="$work/floor.out" bs=1M count="$bytes" iflag=count_bytes status=none
+}
+export -f io_floor
+export work
+
+# Bytes of the two output files of the last conversion of FILE.
+output_bytes() {
+  local stem=${1%.*}
+  echo $(($(stat -c %s "$stem.SYM") + $(stat -c %s "$stem.LIN")))
+}
+
+# MiB of a byte count; a ratio; MiB per second.
+mib() { awk -v b="$1" 'BEGIN{printf "%.1f", b/1048576}'; }
+# ratio A B [DIGITS]
+ratio() { awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN{printf "%." d "f", (b>0?a/b:0)}'; }
+rate() { awk -v b="$1" -v t="$2" 'BEGIN{printf "%.1f", (t>0?b/1048576/t:0)}'; }
+
+# The default reading of the big-endian ELF module per MB at each scale, for
+# the "-g" comparison (filled in by the elf format, or measured there).
+declare -A elf_default_time=() elf_default_cpu=() elf_default_bytes=() elf_default_out=()
+summary=()
+
 # The machine is shared: the load before and after tells how far to trust
 # the times.
 load() { cut -d' ' -f1-3 /proc/loadavg; }
-echo "cores $(nproc), load average $(load)"
-printf '%-8s %5s %10s %9s %9s %10s %12s %8s\n' format scale "input MB" "time s" "MB/s" "peak MB" "peak-input" "cpu s"
+echo "cores $(nproc), load average $(load)$([ $quick = 1 ] && echo ', quick mode')"
+echo "MB are MiB; x floor: the conversion's time over the I/O floor's (reading the input, writing the output's bytes)"
+row_format='%-12s %5s %8s %8s %8s %8s %10s %8s %8s %8s\n'
+printf "$row_format" format scale "input MB" "time s" "MB/s" "cpu s" "peak-input" "out MB" "floor s" "x floor"
+
+# convert FORMAT SCALE FILE SWITCH...: converts FILE best of $runs, prints the
+# module's row and sets conv_secs, conv_cpu, conv_out.
+convert_row() {
+  local format=$1 scale=$2 file=$3 runs=$4
+  shift 4
+  local bytes secs kb cpu out fsecs fkb fcpu
+  bytes=$(stat -c %s "$file")
+  read -r secs kb cpu < <(cd "$work" && measure "$runs" "$exe" "$@" "$(basename "$file")")
+  out=$(output_bytes "$file")
+  read -r fsecs fkb fcpu < <(measure "$runs" bash -c 'io_floor "$0" "$1"' "$file" "$out")
+  awk -v f="$format" -v s="$scale" -v b="$bytes" -v t="$secs" -v k="$kb" -v c="$cpu" -v o="$out" -v fl="$fsecs" \
+    -v fmt="$row_format" 'BEGIN{ mb=b/1048576;
+      printf fmt, f, s"x", sprintf("%.1f", mb), sprintf("%.3f", t), sprintf("%.1f", (t>0?mb/t:0)), sprintf("%.3f", c),
+             sprintf("%.1f", k/1024-mb), sprintf("%.1f", o/1048576), sprintf("%.3f", fl), sprintf("%.2f", (fl>0?t/fl:0)) }'
+  conv_secs=$secs conv_cpu=$cpu conv_out=$out conv_floor=$fsecs conv_peak=$(awk -v k="$kb" -v b="$bytes" 'BEGIN{printf "%.1f", k/1024-b/1048576}')
+}
+
 for format in "${formats[@]}"; do
+  read -r -a scales <<<"$(scales_of "$format")"
+  [ $quick = 1 ] && scales=("${scales[0]}")
   declare -A times=() cpus=()
-  for scale in 1 2 4; do
+  largest="" worst_peak=0
+  dump_scale=${scales[0]}
+  [ $dump_largest = 1 ] && dump_scale=${scales[-1]}
+  for scale in "${scales[@]}"; do
     file=$work/$format-$scale.abs
     "$gen" "$format" "$scale" "$file"
     bytes=$(stat -c %s "$file")
-    read -r secs kb cpu < <(cd "$work" && measure 5 "$exe" "$(basename "$file")")
-    times[$scale]=$secs
-    cpus[$scale]=$cpu
-    awk -v f="$format" -v s="$scale" -v b="$bytes" -v t="$secs" -v k="$kb" -v c="$cpu" 'BEGIN{
-      mb=b/1048576; printf "%-8s %5s %10.1f %9.3f %9.1f %10.1f %12.1f %8.3f\n", f, s"x", mb, t, (t>0?mb/t:0), k/1024, k/1024-mb, c }'
+    if [ "$format" = elf-standard ]; then
+      # The module is what the standard reading is for: its row is "-g".
+      convert_row "$format" "$scale" "$file" "$slow_runs" -g
+    else
+      convert_row "$format" "$scale" "$file" "$runs"
+    fi
+    times[$scale]=$conv_secs
+    cpus[$scale]=$conv_cpu
+    worst_peak=$(awk -v a="$worst_peak" -v b="$conv_peak" 'BEGIN{print (b>a?b:a)}')
+    largest=$scale
+    speed=$(rate "$bytes" "$conv_secs")
+    over_floor=$(ratio "$conv_secs" "$conv_floor")
+
     if [ "$format" = elf ]; then
-      # The standard reading ("-g") of the same module, per megabyte as
-      # against the default reading.
-      read -r gsecs gkb gcpu < <(cd "$work" && measure 5 "$exe" -g "$(basename "$file")")
-      awk -v t="$secs" -v g="$gsecs" -v s="$scale" -v c="$cpu" -v gc="$gcpu" -v k="$gkb" 'BEGIN{
-        printf "%-8s %5s   -g %9.3f s (cpu %.3f s, peak %.1f MB)   -g/default time ratio %.2f (cpu %.2f)\n",
-               "", s"x", g, gc, k/1024, (t>0?g/t:0), (c>0?gc/c:0) }'
+      elf_default_time[$scale]=$conv_secs elf_default_cpu[$scale]=$conv_cpu
+      elf_default_bytes[$scale]=$bytes elf_default_out[$scale]=$conv_out
+      # The trace run, its console to /dev/null, against the plain run.
+      read -r dsecs dkb dcpu < <(cd "$work" && measure "$slow_runs" "$exe" -d "$(basename "$file")")
+      printf '%-12s %5s   -d: %.3f s (cpu %.3f s, peak %.1f MB)   -d/plain time %s (cpu %s)   [target <= 3]\n' \
+        "" "${scale}x" "$dsecs" "$dcpu" "$(mib $((dkb * 1024)))" "$(ratio "$dsecs" "$conv_secs")" "$(ratio "$dcpu" "$conv_cpu")"
+      summary+=("$(printf 'elf %sx: -d/plain time %s (cpu %s) [<= 3]' "$scale" "$(ratio "$dsecs" "$conv_secs")" "$(ratio "$dcpu" "$conv_cpu")")")
     fi
-    if [ "$format" = elf ] && command -v readelf >/dev/null; then
-      read -r rsecs rkb rcpu < <(measure 3 readelf --debug-dump=info,line,loc "$file")
-      awk -v t="$secs" -v r="$rsecs" -v s="$scale" -v c="$cpu" -v rc="$rcpu" 'BEGIN{
-        printf "%-8s %5s   readelf %9.2f s (cpu %.2f s)   kestrix/readelf time ratio %.3f (cpu %.3f)\n",
-               "", s"x", r, rc, (r>0?t/r:0), (rc>0?c/rc:0) }'
+    if [ "$format" = elf-standard ]; then
+      # The default reading of the same module (little-endian: it finds no
+      # debug sections, so this is about the cost of loading the file) and
+      # the default reading of the big-endian module of the same scale, the
+      # reading "-g" is held against per MB.
+      read -r nsecs nkb ncpu < <(cd "$work" && measure "$runs" "$exe" "$(basename "$file")")
+      printf '%-12s %5s   default reading of this module: %.3f s, %s MB/s (it reads no symbols from a little-endian file)\n' \
+        "" "${scale}x" "$nsecs" "$(rate "$bytes" "$nsecs")"
+      if [ -z "${elf_default_time[$scale]:-}" ]; then
+        vendor=$work/elf-$scale.abs
+        "$gen" elf "$scale" "$vendor"
+        read -r vsecs vkb vcpu < <(cd "$work" && measure "$runs" "$exe" "$(basename "$vendor")")
+        elf_default_time[$scale]=$vsecs elf_default_cpu[$scale]=$vcpu elf_default_bytes[$scale]=$(stat -c %s "$vendor")
+        elf_default_out[$scale]=$(output_bytes "$vendor")
+        rm -f "$vendor" "${vendor%.*}".SYM "${vendor%.*}".LIN
+      fi
+      vsecs=${elf_default_time[$scale]} vcpu=${elf_default_cpu[$scale]}
+      vbytes=${elf_default_bytes[$scale]} vout=${elf_default_out[$scale]}
+      # per_unit G G_SIZE D D_SIZE: G's time per byte over D's.
+      per_unit() { awk -v g="$1" -v gb="$2" -v d="$3" -v db="$4" 'BEGIN{printf "%.2f", (d>0&&gb>0?(g/gb)/(d/db):0)}'; }
+      per_mb=$(per_unit "$conv_secs" "$bytes" "$vsecs" "$vbytes")
+      per_mb_cpu=$(per_unit "$conv_cpu" "$bytes" "$vcpu" "$vbytes")
+      # The two modules write different amounts per MB read: the same
+      # ratio per MB written as well.
+      per_out=$(per_unit "$conv_secs" "$conv_out" "$vsecs" "$vout")
+      per_out_cpu=$(per_unit "$conv_cpu" "$conv_out" "$vcpu" "$vout")
+      printf '%-12s %5s   -g %s MB/s; default reading of the elf module of this scale %s MB/s; -g/default time per MB %s (cpu %s)   [target <= 1.5]\n' \
+        "" "${scale}x" "$speed" "$(rate "$vbytes" "$vsecs")" "$per_mb" "$per_mb_cpu"
+      printf '%-12s %5s   written: -g %s MB, default on the elf module %s MB; -g/default time per MB written %s (cpu %s)\n' \
+        "" "${scale}x" "$(mib "$conv_out")" "$(mib "$vout")" "$per_out" "$per_out_cpu"
+      summary+=("elf-standard ${scale}x: -g/default time per MB $per_mb (cpu $per_mb_cpu) [<= 1.5], per MB written $per_out (cpu $per_out_cpu); -g $speed MB/s, $(mib "$conv_out") MB written, $over_floor x floor")
     fi
-    rm -f "$file" "$work"/*.SYM "$work"/*.LIN
+    rm -f "$work"/*.SYM "$work"/*.LIN "$work/floor.out"
+    # One ELF module stays for the other DWARF readers.
+    if [ "$format" = elf ] && [ "$scale" = "$dump_scale" ]; then keep=$file; else rm -f "$file"; fi
   done
-  awk -v a="${times[1]}" -v b="${times[4]}" -v ca="${cpus[1]}" -v cb="${cpus[4]}" -v f="$format" 'BEGIN{
-    printf "%-8s 4x/1x time ratio %.2f (cpu %.2f)\n", f, (a>0?b/a:0), (ca>0?cb/ca:0) }'
+
+  # Figures of the largest module.
+  case $format in
+    sysrof) summary+=("sysrof ${largest}x: $speed MB/s, $over_floor x floor [>= 300 MB/s]") ;;
+    ieee695) summary+=("ieee695 ${largest}x: $speed MB/s, $over_floor x floor [>= 200 MB/s]") ;;
+    elf) summary+=("elf ${largest}x: $over_floor x floor [<= 8 on 100 MB], $speed MB/s") ;;
+  esac
+  summary+=("$format: largest peak - input $worst_peak MB [<= 64]")
+  if [ ${#scales[@]} -gt 2 ]; then
+    first=${scales[0]} last=${scales[-1]}
+    r=$(ratio "${times[$last]}" "${times[$first]}") rc=$(ratio "${cpus[$last]}" "${cpus[$first]}")
+    printf '%-12s 4x/1x time ratio %s (cpu %s)   [target <= 4.2]\n' "$format" "$r" "$rc"
+    summary+=("$format: 4x/1x time ratio $r (cpu $rc) [<= 4.2]")
+  fi
+
+  if [ "$format" = elf ]; then
+    # Other DWARF readers on the same module, output to /dev/null.
+    file=$keep d=$dump_scale
+    if [ $with_dwarfdump = 1 ] && command -v llvm-dwarfdump >/dev/null; then
+      read -r lsecs lkb lcpu < <(measure 1 llvm-dwarfdump --debug-info --debug-line --debug-loc "$file")
+      printf '%-12s %5s   llvm-dwarfdump --debug-info --debug-line --debug-loc: %.2f s (cpu %.2f s)   kestrix/llvm-dwarfdump time %s (cpu %s)   [target <= 0.1]\n' \
+        "" "${d}x" "$lsecs" "$lcpu" "$(ratio "${times[$d]}" "$lsecs" 3)" "$(ratio "${cpus[$d]}" "$lcpu" 3)"
+      summary+=("elf ${d}x: kestrix/llvm-dwarfdump time $(ratio "${times[$d]}" "$lsecs" 3) (cpu $(ratio "${cpus[$d]}" "$lcpu" 3)) [<= 0.1]")
+    fi
+    if [ $with_readelf = 1 ] && command -v readelf >/dev/null; then
+      read -r rsecs rkb rcpu < <(measure 1 readelf --debug-dump=info,line,loc "$file")
+      printf '%-12s %5s   readelf --debug-dump=info,line,loc: %.2f s (cpu %.2f s)   kestrix/readelf time %s (cpu %s)\n' \
+        "" "${d}x" "$rsecs" "$rcpu" "$(ratio "${times[$d]}" "$rsecs" 3)" "$(ratio "${cpus[$d]}" "$rcpu" 3)"
+    fi
+  fi
+  rm -f "$work"/*.abs
   unset times cpus
 done
 echo "load average $(load)"
+echo
+echo "summary (targets in brackets):"
+printf '  %s\n' "${summary[@]}"
