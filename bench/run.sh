@@ -4,36 +4,38 @@
 # throughput, peak memory above the input, the 4x/1x time ratio, the time
 # against the I/O floor (reading the input and writing as many bytes as the
 # two output files hold); for ELF the trace run ("-d") against the plain one
-# and llvm-dwarfdump on the same file (the ~25 MB one); for the
+# and llvm-dwarfdump on the same module (the ~100 MB one); for the
 # standard-DWARF module the
 # "-g" reading against the default reading, per MB.
-#   bench/run.sh [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-largest] [format...]
+#   bench/run.sh [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-smallest] [format...]
 #     format: sysrof elf ieee695 elf-standard (default: all four)
 #     --quick: only the ~25 MB modules and fewer runs, for iterating
 #     --readelf: also readelf --debug-dump=info,line,loc on the ELF module
 #                llvm-dwarfdump reads (one run: about a minute per 25 MB)
-#     --no-dwarfdump: leave out llvm-dwarfdump (one run on the ~25 MB ELF
-#                module: about 90 s of processor time; its DW_FORM_ref_addr
-#                types make it slow)
-#     --dwarfdump-largest: llvm-dwarfdump (and readelf) on the ~100 MB ELF
-#                module instead: more than ten minutes, and its time grows
-#                faster than the module, so the ~25 MB module gives kestrix
-#                the less favourable ratio
+#     --no-dwarfdump: leave out llvm-dwarfdump (one run on the ~100 MB ELF
+#                module: about 30 s)
+#     --dwarfdump-smallest: llvm-dwarfdump (and readelf) on the ~25 MB ELF
+#                module instead (--quick does so too)
+#   The other DWARF readers read the module as written with DWARF 2's
+#   location expressions (kestrix_bench_generate elf-dwarf2-loc): the same
+#   module but for the two-byte expression lengths in ".debug_loc", where
+#   the converter's own dialect has four. Given the dialect, they take its
+#   lists apart as errors and take several times as long.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=0
 with_readelf=0
 with_dwarfdump=1
-dump_largest=0
+dump_largest=1
 formats=()
 for arg in "$@"; do
   case $arg in
     --quick) quick=1 ;;
     --readelf) with_readelf=1 ;;
     --no-dwarfdump) with_dwarfdump=0 ;;
-    --dwarfdump-largest) dump_largest=1 ;;
+    --dwarfdump-smallest) dump_largest=0 ;;
     sysrof | elf | ieee695 | elf-standard) formats+=("$arg") ;;
-    *) echo "usage: $0 [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-largest] [sysrof|elf|ieee695|elf-standard]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-smallest] [sysrof|elf|ieee695|elf-standard]..." >&2; exit 2 ;;
   esac
 done
 [ ${#formats[@]} -gt 0 ] || formats=(sysrof elf ieee695 elf-standard)
@@ -202,8 +204,7 @@ for format in "${formats[@]}"; do
       summary+=("elf-standard ${scale}x: -g/default time per MB $per_mb (cpu $per_mb_cpu) [<= 1.5], per MB written $per_out (cpu $per_out_cpu); -g $speed MB/s, $(mib "$conv_out") MB written, $over_floor x floor")
     fi
     rm -f "$work"/*.SYM "$work"/*.LIN "$work/floor.out"
-    # One ELF module stays for the other DWARF readers.
-    if [ "$format" = elf ] && [ "$scale" = "$dump_scale" ]; then keep=$file; else rm -f "$file"; fi
+    rm -f "$file"
   done
 
   # Figures of the largest module.
@@ -222,10 +223,11 @@ for format in "${formats[@]}"; do
 
   if [ "$format" = elf ]; then
     # Other DWARF readers on the same module, output to /dev/null.
-    file=$keep d=$dump_scale
+    d=$dump_scale file=$work/elf-dwarf2-loc-$d.abs
+    "$gen" elf-dwarf2-loc "$d" "$file"
     if [ $with_dwarfdump = 1 ] && command -v llvm-dwarfdump >/dev/null; then
       read -r lsecs lkb lcpu < <(measure 1 llvm-dwarfdump --debug-info --debug-line --debug-loc "$file")
-      printf '%-12s %5s   llvm-dwarfdump --debug-info --debug-line --debug-loc: %.2f s (cpu %.2f s)   kestrix/llvm-dwarfdump time %s (cpu %s)   [target <= 0.1]\n' \
+      printf '%-12s %5s   llvm-dwarfdump --debug-info --debug-line --debug-loc (DWARF 2 lists): %.2f s (cpu %.2f s)   kestrix/llvm-dwarfdump time %s (cpu %s)   [target <= 0.1]\n' \
         "" "${d}x" "$lsecs" "$lcpu" "$(ratio "${times[$d]}" "$lsecs" 3)" "$(ratio "${cpus[$d]}" "$lcpu" 3)"
       summary+=("elf ${d}x: kestrix/llvm-dwarfdump time $(ratio "${times[$d]}" "$lsecs" 3) (cpu $(ratio "${cpus[$d]}" "$lcpu" 3)) [<= 0.1]")
     fi
