@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <new>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace kestrix {
 
 namespace {
@@ -14,11 +18,24 @@ namespace {
 // served whole by every C runtime.
 constexpr std::size_t read_chunk = std::size_t{1} << 24;
 
+// Asks the system to back the buffer with large pages where it can. A large
+// module read into small pages costs a page fault and later a translation
+// miss per 4 KB, which on some machines (virtual ones above all) takes longer
+// than reading and converting the bytes; large pages take that cost once per
+// 2 MB. Only a hint: where it is refused, the buffer works as it is.
+void advise_large_pages([[maybe_unused]] std::uint8_t* bytes, [[maybe_unused]] std::size_t size) {
+#ifdef __linux__
+    if (size >= input_alignment) madvise(bytes, size, MADV_HUGEPAGE);
+#endif
+}
+
 // Room for at least `wanted` bytes, keeping the `used` bytes already read.
 // False, with the buffer as it was, when the memory is not there.
 bool grow(InputBuffer& buffer, std::size_t& capacity, std::size_t used, std::size_t wanted) {
-    std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[wanted]);
+    std::unique_ptr<std::uint8_t[], AlignedBytesDelete> larger(
+        new (std::align_val_t{input_alignment}, std::nothrow) std::uint8_t[wanted]);
     if (!larger) return false;
+    advise_large_pages(larger.get(), wanted);
     if (used != 0) std::memcpy(larger.get(), buffer.bytes.get(), used);
     buffer.bytes = std::move(larger);
     capacity = wanted;
@@ -75,6 +92,10 @@ ReadOutcome read_whole_file(const std::string& name, InputBuffer& buffer) {
 }
 
 }  // namespace
+
+void AlignedBytesDelete::operator()(std::uint8_t* bytes) const {
+    ::operator delete[](bytes, std::align_val_t{input_alignment});
+}
 
 LoadOutcome load_input(const FileNames& names, InputBuffer& buffer) {
     ReadOutcome outcome = read_whole_file(names.input_name, buffer);
