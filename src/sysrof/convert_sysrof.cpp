@@ -21,14 +21,14 @@ bool close_symbol_line(SysrofState& state, ByteCursor& cursor) {
         return true;
     }
     ByteCursor ahead = cursor;
-    std::optional<std::uint8_t> type = read_sysrof_record(state, ahead);
-    if (!type) {
+    std::optional<SysrofRecord> record = read_sysrof_record(state, ahead);
+    if (!record) {
         state.symbol_file().put('\n');
         return false;
     }
-    if (*type == array_record) {
+    if (record->type == array_record) {
         cursor = ahead;
-        write_array_bounds(state, payload_cursor(state));
+        write_array_bounds(state, record->payload);
     } else {
         state.symbol_file().put('\n');
     }
@@ -37,10 +37,10 @@ bool close_symbol_line(SysrofState& state, ByteCursor& cursor) {
 
 bool walk_records(SysrofState& state, ByteCursor& cursor) {
     while (!cursor.at_end()) {
-        std::optional<std::uint8_t> type = read_sysrof_record(state, cursor);
-        if (!type) return false;
-        const ByteCursor payload = payload_cursor(state);
-        switch (*type) {
+        std::optional<SysrofRecord> record = read_sysrof_record(state, cursor);
+        if (!record) return false;
+        const ByteCursor& payload = record->payload;
+        switch (record->type) {
             case header_record:
                 if (!read_header_record(state, payload)) return false;
                 break;

@@ -10,9 +10,19 @@
 
 namespace kestrix::sysrof {
 
-// Reads one logical record at the cursor into the state's payload and
-// returns its type. Nothing when a physical record's sum is not 0xFF or a
+// A logical record: its type (low seven bits of the last type byte) and a
+// cursor over its payload.
+struct SysrofRecord {
+    std::uint8_t type = 0;
+    ByteCursor payload;
+};
+
+// Reads one logical record at the cursor. A record of one physical record
+// (nearly all of them) is read in place: its payload cursor is a window on
+// the input. The payloads of a longer chain are joined in the state's
+// record buffer, and the payload cursor reads that buffer until the next
+// record is read. Nothing when a physical record's sum is not 0xFF or a
 // record runs past the end of the input; the cursor is then failed.
-std::optional<std::uint8_t> read_sysrof_record(SysrofState& state, ByteCursor& cursor);
+std::optional<SysrofRecord> read_sysrof_record(SysrofState& state, ByteCursor& cursor);
 
 }  // namespace kestrix::sysrof
