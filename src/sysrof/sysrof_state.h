@@ -47,10 +47,24 @@ struct SysrofState {
 // A cursor over the payload of the logical record last read.
 ByteCursor payload_cursor(const SysrofState& state);
 
-std::uint32_t section_base(const SysrofState& state, std::uint16_t section);
+// Inline, like the two readers below: every line record and symbol reads
+// them.
+inline std::uint32_t section_base(const SysrofState& state, std::uint16_t section) {
+    return section < state.section_base_table.size() ? state.section_base_table[section] : 0;
+}
 void set_section_base(SysrofState& state, std::uint16_t section, std::uint32_t start);
 
+// An address field of a width other than 1, 2 or 4.
+std::uint32_t read_odd_address_field(ByteCursor& cursor, std::uint8_t address_width);
+
 // Reads an address-sized field of the current address width.
-std::uint32_t read_address_field(ByteCursor& cursor, std::uint8_t address_width);
+inline std::uint32_t read_address_field(ByteCursor& cursor, std::uint8_t address_width) {
+    switch (address_width) {
+        case 4: return cursor.be32();
+        case 2: return cursor.be16();
+        case 1: return cursor.u8();
+        default: return read_odd_address_field(cursor, address_width);
+    }
+}
 
 }  // namespace kestrix::sysrof
