@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "sysrof/sysrof_codes.h"
 #include "sysrof/sysrof_state.h"
@@ -17,12 +18,71 @@ struct SysrofRecord {
     ByteCursor payload;
 };
 
+// The sum of the bytes in 8 bits; summing in 8 bits lets the compiler add
+// many bytes at a time.
+inline std::uint8_t byte_sum(std::string_view bytes) {
+    std::uint8_t sum = 0;
+    for (char c : bytes) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+    return sum;
+}
+
+// One physical record at the cursor: its type byte and a cursor over its
+// payload, which the cursor moves past. False, with the cursor failed, when
+// the record runs past the end of the input or its sum is not 0xFF.
+inline bool read_physical_record(ByteCursor& cursor, std::uint8_t& type, ByteCursor& payload) {
+    // A record cut off by the end of the input is refused like one whose
+    // sum is wrong.
+    if (!cursor.has(2)) {
+        cursor.fail();
+        return false;
+    }
+    type = cursor.u8();
+    const std::uint8_t length = cursor.u8();
+    // The payload count is taken in 8 bits: lengths 0 to 2 carry 253 to 255
+    // bytes.
+    const std::size_t count = static_cast<std::uint8_t>(length - 3);
+    if (!cursor.has(count + 1)) {
+        cursor.fail();
+        return false;
+    }
+    payload = cursor.sub(count);
+    const std::uint8_t checksum = cursor.u8();
+    ByteCursor summed = payload;
+    if (static_cast<std::uint8_t>(type + length + byte_sum(summed.bytes(count)) + checksum) != 0xFF) {
+        cursor.fail();
+        return false;
+    }
+    return true;
+}
+
+// The rest of a logical record whose first physical record (`type`,
+// `payload`) has no end mark: the payloads of the chain joined in the
+// state's record buffer.
+std::optional<SysrofRecord> read_record_chain(SysrofState& state, ByteCursor& cursor, std::uint8_t type,
+                                              ByteCursor payload);
+
 // Reads one logical record at the cursor. A record of one physical record
 // (nearly all of them) is read in place: its payload cursor is a window on
 // the input. The payloads of a longer chain are joined in the state's
 // record buffer, and the payload cursor reads that buffer until the next
 // record is read. Nothing when a physical record's sum is not 0xFF or a
 // record runs past the end of the input; the cursor is then failed.
-std::optional<SysrofRecord> read_sysrof_record(SysrofState& state, ByteCursor& cursor);
+//
+// Inline, with the chains out of line, so that the walk's cursor stays in
+// registers: a cursor that goes back and forth through memory a field at a
+// time costs a stall per record where it is copied whole.
+inline std::optional<SysrofRecord> read_sysrof_record(SysrofState& state, ByteCursor& cursor) {
+    SysrofRecord record;
+    std::uint8_t type = 0;
+    if (!read_physical_record(cursor, type, record.payload)) return std::nullopt;
+    if (!(type & 0x80)) {
+        ByteCursor rest = cursor;
+        std::optional<SysrofRecord> chain = read_record_chain(state, rest, type, record.payload);
+        cursor = rest;
+        return chain;
+    }
+    record.type = static_cast<std::uint8_t>(type & 0x7F);
+    return record;
+}
 
 }  // namespace kestrix::sysrof
