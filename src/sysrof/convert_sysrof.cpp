@@ -28,7 +28,7 @@ bool close_symbol_line(SysrofState& state, ByteCursor& cursor) {
     }
     if (record->type == array_record) {
         cursor = ahead;
-        write_array_bounds(state, record->payload);
+        write_array_bounds(state, cursor_over(record->payload));
     } else {
         state.symbol_file().put('\n');
     }
@@ -39,17 +39,19 @@ bool walk_records(SysrofState& state, ByteCursor& cursor) {
     while (!cursor.at_end()) {
         std::optional<SysrofRecord> record = read_sysrof_record(state, cursor);
         if (!record) return false;
-        const ByteCursor& payload = record->payload;
+        // Each handler gets a cursor of its own over the payload, made in
+        // place.
+        const ByteView payload = record->payload;
         switch (record->type) {
             case header_record:
-                if (!read_header_record(state, payload)) return false;
+                if (!read_header_record(state, cursor_over(payload))) return false;
                 break;
-            case section_record: read_section_record(state, payload); break;
-            case source_file_record: write_source_file(state, payload); break;
-            case line_number_record: write_line_numbers(state, payload); break;
-            case symbol_record: read_symbol_record(state, payload); break;
+            case section_record: read_section_record(state, cursor_over(payload)); break;
+            case source_file_record: write_source_file(state, cursor_over(payload)); break;
+            case line_number_record: write_line_numbers(state, cursor_over(payload)); break;
+            case symbol_record: read_symbol_record(state, cursor_over(payload)); break;
             case type_record:
-                if (write_symbol_type(state, payload) && !close_symbol_line(state, cursor)) return false;
+                if (write_symbol_type(state, cursor_over(payload)) && !close_symbol_line(state, cursor)) return false;
                 break;
             default: break;  // other records, and array records met elsewhere
         }

@@ -22,20 +22,20 @@ void copy_payload(std::vector<std::uint8_t>& buffer, std::size_t& write_pos, std
 }  // namespace
 
 std::optional<SysrofRecord> read_record_chain(SysrofState& state, ByteCursor& cursor, std::uint8_t type,
-                                              ByteCursor payload) {
+                                              std::string_view payload) {
     std::size_t write_pos = 0;
     std::size_t total = 0;
     for (;;) {
-        const std::string_view bytes = payload.bytes(payload.remaining());
-        const std::size_t needed = std::min(record_payload_size, write_pos + bytes.size());
+        const std::size_t needed = std::min(record_payload_size, write_pos + payload.size());
         if (state.record_payload.size() < needed) state.record_payload.resize(needed);
-        copy_payload(state.record_payload, write_pos, bytes);
-        total += bytes.size();
+        copy_payload(state.record_payload, write_pos, payload);
+        total += payload.size();
         if (type & 0x80) break;
         if (!read_physical_record(cursor, type, payload)) return std::nullopt;
     }
     state.payload_length = total < record_payload_size ? total : record_payload_size;
-    return SysrofRecord{static_cast<std::uint8_t>(type & 0x7F), payload_cursor(state)};
+    return SysrofRecord{static_cast<std::uint8_t>(type & 0x7F),
+                        ByteView{state.record_payload.data(), state.payload_length}};
 }
 
 }  // namespace kestrix::sysrof

@@ -11,11 +11,11 @@
 
 namespace kestrix::sysrof {
 
-// A logical record: its type (low seven bits of the last type byte) and a
-// cursor over its payload.
+// A logical record: its type (low seven bits of the last type byte) and its
+// payload, which a handler reads through cursor_over(payload).
 struct SysrofRecord {
     std::uint8_t type = 0;
-    ByteCursor payload;
+    ByteView payload;
 };
 
 // The sum of the bytes in 8 bits; summing in 8 bits lets the compiler add
@@ -26,10 +26,10 @@ inline std::uint8_t byte_sum(std::string_view bytes) {
     return sum;
 }
 
-// One physical record at the cursor: its type byte and a cursor over its
-// payload, which the cursor moves past. False, with the cursor failed, when
-// the record runs past the end of the input or its sum is not 0xFF.
-inline bool read_physical_record(ByteCursor& cursor, std::uint8_t& type, ByteCursor& payload) {
+// One physical record at the cursor: its type byte and its payload, which
+// the cursor moves past. False, with the cursor failed, when the record runs
+// past the end of the input or its sum is not 0xFF.
+inline bool read_physical_record(ByteCursor& cursor, std::uint8_t& type, std::string_view& payload) {
     // A record cut off by the end of the input is refused like one whose
     // sum is wrong.
     if (!cursor.has(2)) {
@@ -41,14 +41,10 @@ inline bool read_physical_record(ByteCursor& cursor, std::uint8_t& type, ByteCur
     // The payload count is taken in 8 bits: lengths 0 to 2 carry 253 to 255
     // bytes.
     const std::size_t count = static_cast<std::uint8_t>(length - 3);
-    if (!cursor.has(count + 1)) {
-        cursor.fail();
-        return false;
-    }
-    payload = cursor.sub(count);
+    payload = cursor.bytes(count);
     const std::uint8_t checksum = cursor.u8();
-    ByteCursor summed = payload;
-    if (static_cast<std::uint8_t>(type + length + byte_sum(summed.bytes(count)) + checksum) != 0xFF) {
+    if (cursor.failed()) return false;
+    if (static_cast<std::uint8_t>(type + length + byte_sum(payload) + checksum) != 0xFF) {
         cursor.fail();
         return false;
     }
@@ -59,30 +55,31 @@ inline bool read_physical_record(ByteCursor& cursor, std::uint8_t& type, ByteCur
 // `payload`) has no end mark: the payloads of the chain joined in the
 // state's record buffer.
 std::optional<SysrofRecord> read_record_chain(SysrofState& state, ByteCursor& cursor, std::uint8_t type,
-                                              ByteCursor payload);
+                                              std::string_view payload);
 
 // Reads one logical record at the cursor. A record of one physical record
-// (nearly all of them) is read in place: its payload cursor is a window on
-// the input. The payloads of a longer chain are joined in the state's
-// record buffer, and the payload cursor reads that buffer until the next
-// record is read. Nothing when a physical record's sum is not 0xFF or a
-// record runs past the end of the input; the cursor is then failed.
+// (nearly all of them) is read in place: its payload lies in the input. The
+// payloads of a longer chain are joined in the state's record buffer, where
+// the payload lies until the next record is read. Nothing when a physical
+// record's sum is not 0xFF or a record runs past the end of the input; the
+// cursor is then failed.
 //
-// Inline, with the chains out of line, so that the walk's cursor stays in
-// registers: a cursor that goes back and forth through memory a field at a
-// time costs a stall per record where it is copied whole.
+// Inline, with the chains out of line, and with the payload given as bytes
+// rather than as a cursor: the walk's cursor then stays in registers, and no
+// cursor is copied whole right after its fields were stored one by one (a
+// copy that stalls on every record).
 inline std::optional<SysrofRecord> read_sysrof_record(SysrofState& state, ByteCursor& cursor) {
-    SysrofRecord record;
     std::uint8_t type = 0;
-    if (!read_physical_record(cursor, type, record.payload)) return std::nullopt;
+    std::string_view payload;
+    if (!read_physical_record(cursor, type, payload)) return std::nullopt;
     if (!(type & 0x80)) {
         ByteCursor rest = cursor;
-        std::optional<SysrofRecord> chain = read_record_chain(state, rest, type, record.payload);
+        std::optional<SysrofRecord> chain = read_record_chain(state, rest, type, payload);
         cursor = rest;
         return chain;
     }
-    record.type = static_cast<std::uint8_t>(type & 0x7F);
-    return record;
+    return SysrofRecord{static_cast<std::uint8_t>(type & 0x7F),
+                        ByteView{reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}};
 }
 
 }  // namespace kestrix::sysrof

@@ -2,10 +2,6 @@
 
 namespace kestrix::sysrof {
 
-ByteCursor payload_cursor(const SysrofState& state) {
-    return cursor_over(ByteView{state.record_payload.data(), state.payload_length});
-}
-
 void set_section_base(SysrofState& state, std::uint16_t section, std::uint32_t start) {
     if (section >= state.section_base_table.size()) state.section_base_table.resize(std::size_t{section} + 1);
     state.section_base_table[section] = start;

@@ -26,9 +26,10 @@ struct SysrofState {
     OutStream& line_file() const { return context.files.line_file; }
     OutStream& symbol_file() const { return context.files.symbol_file; }
 
-    // Payload of the logical record last read. Writes wrap at 65536, so a
-    // longer record keeps only its last bytes at the front. The buffer grows
-    // to the longest payload met, up to 65536 bytes.
+    // Payload of the last logical record made of several physical records
+    // (a record of one physical record is read in place). Writes wrap at
+    // 65536, so a longer record keeps only its last bytes at the front. The
+    // buffer grows to the longest payload met, up to 65536 bytes.
     std::vector<std::uint8_t> record_payload;
     std::size_t payload_length = 0;  // bytes of the payload in use (at most 65536)
 
@@ -43,9 +44,6 @@ struct SysrofState {
     std::uint32_t symbol_address = 0;
     std::optional<SymbolKind> pending_symbol_kind;
 };
-
-// A cursor over the payload of the logical record last read.
-ByteCursor payload_cursor(const SysrofState& state);
 
 // Inline, like the two readers below: every line record and symbol reads
 // them.
