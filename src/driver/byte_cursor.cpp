@@ -41,16 +41,6 @@ bool ByteCursor::seek(std::size_t offset) {
     return true;
 }
 
-std::string_view ByteCursor::bytes(std::size_t n) {
-    if (failed() || !has(n)) {
-        fail();
-        return {};
-    }
-    std::string_view view(reinterpret_cast<const char*>(base_ + pos_), n);
-    pos_ += n;
-    return view;
-}
-
 std::string_view ByteCursor::c_string() {
     if (failed()) return {};
     const std::size_t start = pos_;
@@ -75,15 +65,6 @@ bool ByteCursor::window(std::size_t begin, std::size_t end) {
     }
     pos_ = begin;
     return true;
-}
-
-ByteCursor ByteCursor::sub(std::size_t length) {
-    ByteCursor child = *this;
-    if (failed()) return child;
-    // pos + length, without overflow, capped at this window's end.
-    child.end_ = length <= end_ - pos_ ? pos_ + length : end_;
-    pos_ = child.end_;
-    return child;
 }
 
 ByteCursor ByteCursor::at(std::size_t offset) const {

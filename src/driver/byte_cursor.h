@@ -144,8 +144,17 @@ public:
     // Moves to an absolute offset inside [0, end]; fails otherwise.
     bool seek(std::size_t offset);
     // The next n bytes as a view, advancing past them; fails (and yields an
-    // empty view) when fewer remain.
-    std::string_view bytes(std::size_t n);
+    // empty view) when fewer remain. Inline, like sub(): record readers take
+    // a view and a sub-reader per record.
+    std::string_view bytes(std::size_t n) {
+        if (failed() || !has(n)) {
+            fail();
+            return {};
+        }
+        std::string_view view(reinterpret_cast<const char*>(base_ + pos_), n);
+        pos_ += n;
+        return view;
+    }
     // Text up to the next zero byte (not included), advancing past the zero.
     // A text that runs to the window end fails the cursor and yields what
     // was there.
@@ -159,7 +168,14 @@ public:
     // A reader for the next `length` bytes, ending at the smaller of that
     // length and this window's end (overflow-checked). This cursor moves past
     // what the sub-reader covers.
-    ByteCursor sub(std::size_t length);
+    ByteCursor sub(std::size_t length) {
+        ByteCursor child = *this;
+        if (failed()) return child;
+        // pos + length, without overflow, capped at this window's end.
+        child.end_ = length <= end_ - pos_ ? pos_ + length : end_;
+        pos_ = child.end_;
+        return child;
+    }
     // A cursor over the same window at another absolute offset, not failed
     // unless the offset lies outside the window.
     ByteCursor at(std::size_t offset) const;

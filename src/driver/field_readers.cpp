@@ -1,20 +1,25 @@
 #include "driver/field_readers.h"
 
+#include <algorithm>
+
 namespace kestrix {
 
+// The name is taken in one piece: the bytes that are there, up to the length,
+// cut at the first zero byte.
 void read_counted_name(ByteCursor& cursor, std::string& dest) {
-    dest.clear();
-    std::size_t length = cursor.u8();
-    for (std::size_t i = 0; i < length; ++i) {
-        if (cursor.at_end()) {
-            cursor.fail();
-            return;
-        }
-        char c = static_cast<char>(cursor.peek(0));
-        if (c == '\0') return;
-        dest.push_back(c);
-        cursor.u8();
+    const std::size_t length = cursor.u8();
+    const std::size_t there = std::min(length, cursor.remaining());
+    ByteCursor ahead = cursor;
+    const std::string_view text = ahead.bytes(there);
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string_view::npos) {
+        dest.assign(text.substr(0, zero));
+        cursor.skip(zero);
+        return;
     }
+    dest.assign(text);
+    cursor.skip(there);
+    if (there < length) cursor.fail();
 }
 
 std::optional<std::size_t> match_prefix(std::string_view text, std::string_view prefix) {

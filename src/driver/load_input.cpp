@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <new>
 
-#if defined(__linux__)
+#ifdef __linux__
 #include <sys/mman.h>
 #endif
 
@@ -18,26 +18,22 @@ namespace {
 // served whole by every C runtime.
 constexpr std::size_t read_chunk = std::size_t{1} << 24;
 
-// Asks for the buffer to be backed by large (2 MB) pages where the system
-// offers them on request. Every 4 KB page of a fresh buffer costs a fault
-// when the read first fills it and, on virtual machines that shadow the
-// page tables, another trap when the reader first touches it: for a module
-// of 100 MB that is more time than the conversion itself. Only the whole
-// large pages inside the buffer are advised; elsewhere this does nothing.
-void advise_large_pages([[maybe_unused]] std::uint8_t* data, [[maybe_unused]] std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t large_page = std::uintptr_t{1} << 21;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + large_page - 1) & ~(large_page - 1);
-    const std::uintptr_t last = (start + size) & ~(large_page - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+// Asks the system to back the buffer with large pages where it can. A large
+// module read into small pages costs a page fault and later a translation
+// miss per 4 KB, which on some machines (virtual ones above all) takes longer
+// than reading and converting the bytes; large pages take that cost once per
+// 2 MB. Only a hint: where it is refused, the buffer works as it is.
+void advise_large_pages([[maybe_unused]] std::uint8_t* bytes, [[maybe_unused]] std::size_t size) {
+#ifdef __linux__
+    if (size >= input_alignment) madvise(bytes, size, MADV_HUGEPAGE);
 #endif
 }
 
 // Room for at least `wanted` bytes, keeping the `used` bytes already read.
 // False, with the buffer as it was, when the memory is not there.
 bool grow(InputBuffer& buffer, std::size_t& capacity, std::size_t used, std::size_t wanted) {
-    std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[wanted]);
+    std::unique_ptr<std::uint8_t[], AlignedBytesDelete> larger(
+        new (std::align_val_t{input_alignment}, std::nothrow) std::uint8_t[wanted]);
     if (!larger) return false;
     advise_large_pages(larger.get(), wanted);
     if (used != 0) std::memcpy(larger.get(), buffer.bytes.get(), used);
@@ -96,6 +92,10 @@ ReadOutcome read_whole_file(const std::string& name, InputBuffer& buffer) {
 }
 
 }  // namespace
+
+void AlignedBytesDelete::operator()(std::uint8_t* bytes) const {
+    ::operator delete[](bytes, std::align_val_t{input_alignment});
+}
 
 LoadOutcome load_input(const FileNames& names, InputBuffer& buffer) {
     ReadOutcome outcome = read_whole_file(names.input_name, buffer);

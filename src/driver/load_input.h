@@ -10,10 +10,19 @@
 
 namespace kestrix {
 
+// Alignment of the input buffer: the size of a large memory page, so that a
+// large module can lie in large pages (see load_input.cpp).
+inline constexpr std::size_t input_alignment = std::size_t{1} << 21;
+
+// Frees input bytes allocated with input_alignment.
+struct AlignedBytesDelete {
+    void operator()(std::uint8_t* bytes) const;
+};
+
 // The whole input file. The bytes are not cleared before they are read: a
 // large module is written into memory once, by the read itself.
 struct InputBuffer {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t[], AlignedBytesDelete> bytes;
     std::size_t size = 0;
 };
 

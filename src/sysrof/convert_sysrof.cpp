@@ -21,14 +21,14 @@ bool close_symbol_line(SysrofState& state, ByteCursor& cursor) {
         return true;
     }
     ByteCursor ahead = cursor;
-    std::optional<std::uint8_t> type = read_sysrof_record(state, ahead);
-    if (!type) {
+    std::optional<SysrofRecord> record = read_sysrof_record(state, ahead);
+    if (!record) {
         state.symbol_file().put('\n');
         return false;
     }
-    if (*type == array_record) {
+    if (record->type == array_record) {
         cursor = ahead;
-        write_array_bounds(state, payload_cursor(state));
+        write_array_bounds(state, cursor_over(record->payload));
     } else {
         state.symbol_file().put('\n');
     }
@@ -37,19 +37,21 @@ bool close_symbol_line(SysrofState& state, ByteCursor& cursor) {
 
 bool walk_records(SysrofState& state, ByteCursor& cursor) {
     while (!cursor.at_end()) {
-        std::optional<std::uint8_t> type = read_sysrof_record(state, cursor);
-        if (!type) return false;
-        const ByteCursor payload = payload_cursor(state);
-        switch (*type) {
+        std::optional<SysrofRecord> record = read_sysrof_record(state, cursor);
+        if (!record) return false;
+        // Each handler gets a cursor of its own over the payload, made in
+        // place.
+        const ByteView payload = record->payload;
+        switch (record->type) {
             case header_record:
-                if (!read_header_record(state, payload)) return false;
+                if (!read_header_record(state, cursor_over(payload))) return false;
                 break;
-            case section_record: read_section_record(state, payload); break;
-            case source_file_record: write_source_file(state, payload); break;
-            case line_number_record: write_line_numbers(state, payload); break;
-            case symbol_record: read_symbol_record(state, payload); break;
+            case section_record: read_section_record(state, cursor_over(payload)); break;
+            case source_file_record: write_source_file(state, cursor_over(payload)); break;
+            case line_number_record: write_line_numbers(state, cursor_over(payload)); break;
+            case symbol_record: read_symbol_record(state, cursor_over(payload)); break;
             case type_record:
-                if (write_symbol_type(state, payload) && !close_symbol_line(state, cursor)) return false;
+                if (write_symbol_type(state, cursor_over(payload)) && !close_symbol_line(state, cursor)) return false;
                 break;
             default: break;  // other records, and array records met elsewhere
         }

@@ -1,8 +1,10 @@
 #include "sysrof/symbols.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "driver/field_readers.h"
+#include "sysrof/sysrof_text.h"
 
 namespace kestrix::sysrof {
 
@@ -25,6 +27,14 @@ std::string_view type_tag(std::uint8_t code, std::uint32_t size) {
         if (size == 10) return "(LGDL)";
     }
     return "(VOID)";
+}
+
+// Writes a symbol line up to its tag and then `ending`.
+void write_symbol_line(OutStream& out, std::uint32_t address, std::string_view name, std::string_view tag,
+                       std::string_view ending) {
+    char* p = text_room(out, symbol_line_start_size_max(name, tag) + ending.size());
+    p = put_symbol_line_start(p, address, name, tag);
+    end_text(out, std::copy(ending.begin(), ending.end(), p));
 }
 
 }  // namespace
@@ -73,8 +83,7 @@ void read_symbol_record(SysrofState& state, ByteCursor payload) {
     }
 
     if (symbol_class == external_class && kind == SymbolKind::code) {
-        write_symbol_line_start(state.symbol_file(), state.symbol_address, state.symbol_name, "(VOID)");
-        state.symbol_file().put('\n');
+        write_symbol_line(state.symbol_file(), state.symbol_address, state.symbol_name, "(VOID)", "\n");
         state.pending_symbol_kind.reset();
     }
 }
@@ -89,8 +98,7 @@ bool write_symbol_type(SysrofState& state, ByteCursor payload) {
     if (payload.failed()) return false;
     std::uint32_t size = read_address_field(payload, state.address_width);
     if (payload.failed() && tag_needs_size(code)) return false;
-    write_symbol_line_start(state.symbol_file(), state.symbol_address, state.symbol_name, type_tag(code, size));
-    state.symbol_file().put(' ');
+    write_symbol_line(state.symbol_file(), state.symbol_address, state.symbol_name, type_tag(code, size), " ");
     return true;
 }
 
@@ -107,9 +115,14 @@ void write_array_bounds(SysrofState& state, ByteCursor payload) {
         return;
     }
     constexpr std::size_t entry_size = 11;
-    std::string text("[");
-    append_decimal(text, dimensions);
-    text.push_back(' ');
+    // "[", the count and a blank, each bound (at most 11 characters) and a
+    // blank, "]\n".
+    constexpr std::size_t bound_size_max = 12;
+    char* const start = text_room(out, 1 + 4 + dimensions * bound_size_max + 2);
+    char* p = start;
+    *p++ = '[';
+    p = put_decimal(p, dimensions);
+    *p++ = ' ';
     for (unsigned i = 1; i <= dimensions; ++i) {
         ByteCursor entry = payload.at(payload.position() + (i - 1) * entry_size);
         entry.skip(1);
@@ -117,14 +130,16 @@ void write_array_bounds(SysrofState& state, ByteCursor payload) {
         std::int32_t bound = 0;
         if ((flags & 0xC0) == 0) bound = static_cast<std::int32_t>(read_address_field(entry, state.address_width));
         if (entry.failed()) {
-            out.put('\n');
+            *start = '\n';
+            end_text(out, start + 1);
             return;
         }
-        append_decimal(text, bound);
-        text.push_back(' ');
+        p = put_decimal(p, bound);
+        *p++ = ' ';
     }
-    text += "]\n";
-    out.write(text);
+    *p++ = ']';
+    *p++ = '\n';
+    end_text(out, p);
 }
 
 }  // namespace kestrix::sysrof
