@@ -29,6 +29,7 @@ void set_register_text(InfoWalk& walk, struct_symbol_entry& symbol) {
 // Reads the location list at `offset` into the floc rows of entry 0. Without
 // ".debug_loc" there is no list to read and the rows stay as they are.
 void read_symbol_list(InfoWalk& walk, std::uint32_t offset) {
+    walk.entry(0).floc_past_first_row = true;
     if (walk.run.standard_dwarf)
         return read_unit_location_list(walk.elf, walk.elf.bases.low_pc, &walk.entry(0).floc, offset);
     if (!walk.elf.has_debug_loc) return;

@@ -76,7 +76,12 @@ void clear_entry(struct_symbol_entry& entry) {
     entry.regcode = 0;
     entry.regop1 = 0;
     entry.regop2 = 0;
-    entry.floc = {};
+    if (entry.floc_past_first_row) {
+        entry.floc = {};
+        entry.floc_past_first_row = false;
+    } else {
+        for (auto& column : entry.floc) column[0] = 0;
+    }
 }
 
 void clear_struct_entries(StructTable& table) {

@@ -68,6 +68,10 @@ struct struct_symbol_entry {
     std::int32_t regop2 = 0;
     // Location list: floc[column][row], columns begin, end, code, operand.
     std::array<std::array<std::uint32_t, floc_rows>, 4> floc{};
+    // Set by a writer of rows after the first (a location list): only then
+    // does clear_entry() clear all the rows rather than the first alone,
+    // which saves zeroing 768 bytes for every entry of every symbol.
+    bool floc_past_first_row = false;
 
     bool operator==(const struct_symbol_entry&) const = default;
 };

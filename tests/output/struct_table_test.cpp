@@ -52,7 +52,12 @@ TEST(ClearEntry, LeavesEveryFieldAsInAFreshEntry) {
     e.regop1 = -8;
     e.regop2 = 1;
     for (auto& column : e.floc) column.fill(7);
+    e.floc_past_first_row = true;  // as a location list's writer marks it
     ASSERT_FALSE(e == struct_symbol_entry{});
+    clear_entry(e);
+    EXPECT_TRUE(e == struct_symbol_entry{});
+    // Without the mark only the first row can hold anything.
+    for (auto& column : e.floc) column[0] = 9;
     clear_entry(e);
     EXPECT_TRUE(e == struct_symbol_entry{});
 }
