@@ -103,10 +103,6 @@ void write_sysrof_file_line(OutStream& out, std::string_view file_name) {
     out.put('\n');
 }
 
-void write_sysrof_line_record(OutStream& out, std::uint32_t address, std::uint32_t line) {
-    write_record(out, "0x", address, line);
-}
-
 void write_file_line(OutStream& out, std::string_view file_name) {
     out.write("+****  ");
     out.write(file_name);
@@ -118,16 +114,5 @@ void write_line_record(OutStream& out, std::uint32_t address, std::uint32_t line
 }
 
 char* put_line_record(char* p, std::uint32_t address, std::uint32_t line) { return put_record(p, "+0x", address, line); }
-
-void write_symbol_line_start(OutStream& out, std::uint32_t address, std::string_view name, std::string_view tag) {
-    std::string text("0x");
-    append_hex(text, address, 8);
-    text.push_back(' ');
-    text += name;
-    if (name.size() < 65) text.append(65 - name.size(), ' ');
-    text.push_back(' ');
-    text += tag;
-    out.write(text);
-}
 
 }  // namespace kestrix

@@ -28,9 +28,8 @@ bool open_output_files(OutputFiles& files, const std::string& line_file_name, co
 // conversion then fails like one whose file could not be created.
 bool close_output_files(OutputFiles& files);
 
-// SYSROF flavour: "****  %s\n" and "0x%08lX % 5lu\n".
+// SYSROF flavour: "****  %s\n" (its line records: sysrof/sysrof_text.h).
 void write_sysrof_file_line(OutStream& out, std::string_view file_name);
-void write_sysrof_line_record(OutStream& out, std::uint32_t address, std::uint32_t line);
 
 // ELF/IEEE-695 flavour: "+****  %s\n" and "+0x%08lX % 5lu\n".
 void write_file_line(OutStream& out, std::string_view file_name);
@@ -39,9 +38,5 @@ void write_line_record(OutStream& out, std::uint32_t address, std::uint32_t line
 // writing them; returns the position after it.
 constexpr std::size_t max_line_record = 32;  // lead (at most 3) + 8 + 1 + at most 10 + 1
 char* put_line_record(char* p, std::uint32_t address, std::uint32_t line);
-
-// SYSROF symbol line up to its tag: "0x%08.8lX % -65s %s"; the caller writes
-// the ending (a "\n", or a blank and then "\n" or the array bounds).
-void write_symbol_line_start(OutStream& out, std::uint32_t address, std::string_view name, std::string_view tag);
 
 }  // namespace kestrix
