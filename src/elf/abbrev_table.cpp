@@ -92,12 +92,18 @@ bool restore_kept(AbbrevTable& table, std::uint32_t offset) {
 }
 
 // Keeps the table just read for later units, within max_kept_abbrev_entries.
-void keep_table(AbbrevTable& table, std::uint32_t offset, std::size_t bytes_read) {
+void keep_table(AbbrevTable& table, std::uint32_t offset, std::size_t bytes_read, std::size_t specs_start) {
     table.bytes_read += bytes_read;
     if (table.kept_entries + table.used.size() > max_kept_abbrev_entries) return;
+    table.kept_entries += table.used.size();
+    if (table.reused_offsets &&
+        !std::binary_search(table.reused_offsets->begin(), table.reused_offsets->end(), offset)) {
+        table.unkept_specs = true;
+        table.unkept_specs_from = specs_start;
+        return;
+    }
     auto& kept = table.by_offset[offset];
     for (std::uint32_t code : table.used) kept.emplace_back(code, table.slots[code]);
-    table.kept_entries += table.used.size();
 }
 
 }  // namespace
@@ -111,6 +117,10 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
     if (cached && table.loaded && table.loaded_offset == debug_abbrev_offset) return true;
     clear_abbrevs(table);
     if (!cached) table.specs.clear();  // no table is kept for later units
+    if (table.unkept_specs) {
+        table.specs.resize(table.unkept_specs_from);
+        table.unkept_specs = false;
+    }
 
     const ByteCursor section = window_cursor(elf, elf.abbrev_window);
     table.section_end = section.end();
@@ -123,11 +133,12 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
         const std::size_t section_size = section.end() - section.position();
         if (table.bounded && table.bytes_read > std::max(2 * section_size, max_abbrev_rereading)) return false;
     }
+    const std::size_t specs_start = table.specs.size();
     const std::size_t bytes_read =
         parse_declarations(elf, table, section.at(section.position() + std::size_t{debug_abbrev_offset}));
     table.loaded = true;
     table.loaded_offset = debug_abbrev_offset;
-    if (cached) keep_table(table, debug_abbrev_offset, bytes_read);
+    if (cached) keep_table(table, debug_abbrev_offset, bytes_read, specs_start);
     return true;
 }
 

@@ -68,6 +68,14 @@ struct AbbrevTable {
     // reading of every unit has already found within the bound
     // (plan_info_units), so it does not count again.
     bool bounded = true;
+    // When known (a planned reading, see plan_info_units): the offsets that
+    // more than one unit names, sorted. A table from any other offset is
+    // never asked for again: it is counted as kept, so that what the
+    // reading bound decides stays the same, but not stored, and its decoded
+    // specifications go when the next table is read.
+    const std::vector<std::uint32_t>* reused_offsets = nullptr;
+    std::size_t unkept_specs_from = 0;  // where such a table's specifications begin
+    bool unkept_specs = false;
 };
 
 // Reads the declarations at `debug_abbrev_offset` into the table, tracing

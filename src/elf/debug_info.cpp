@@ -202,15 +202,45 @@ std::variant<std::size_t, PassEnd> read_info_unit(InfoWalk& walk, int number, st
     return walk.run.standard_dwarf ? read_standard_unit(walk, unit_pos) : read_unit(walk, unit_pos);
 }
 
+namespace {
+
+// The abbreviation offsets that more than one of the units names, sorted.
+std::vector<std::uint32_t> reused_abbrev_offsets(InfoWalk& walk, const std::vector<std::size_t>& units) {
+    std::vector<std::uint32_t> offsets;
+    offsets.reserve(units.size());
+    for (std::size_t position : units) {
+        const UnitPlace place = place_unit(walk, position);
+        if (place.walked && place.abbrev_offset <= 0xffffffffu)
+            offsets.push_back(static_cast<std::uint32_t>(place.abbrev_offset));
+    }
+    std::sort(offsets.begin(), offsets.end());
+    std::vector<std::uint32_t> reused;
+    for (std::size_t i = 1; i < offsets.size(); ++i)
+        if (offsets[i] == offsets[i - 1] && (reused.empty() || reused.back() != offsets[i])) reused.push_back(offsets[i]);
+    return reused;
+}
+
+}  // namespace
+
 InfoPlan plan_info_units(InfoWalk& walk) {
     InfoPlan plan;
-    // The reading bound of read_abbrevs counts over all units in order, and
-    // applies only to tables read without trace output (read_abbrevs).
+    // Every unit's place first: the offsets that units share are the only
+    // tables worth keeping, here and in the walkers.
+    for (std::size_t position = walk.section_start; position < walk.section_end;
+         position = place_unit(walk, position).next_unit) {
+        if (plan.units.size() == max_planned_units) return {};
+        plan.units.push_back(position);
+    }
+    plan.reused_offsets = reused_abbrev_offsets(walk, plan.units);
+
+    // Then the units that a reading in order walks. The reading bound of
+    // read_abbrevs counts over all units in order, and applies only to
+    // tables read without trace output (read_abbrevs).
     const bool bounded = !walk.run.tracing();
     AbbrevTable checked;
-    std::size_t position = walk.section_start;
-    while (position < walk.section_end) {
-        const UnitPlace place = place_unit(walk, position);
+    checked.reused_offsets = &plan.reused_offsets;
+    for (std::size_t unit = 0; unit < plan.units.size(); ++unit) {
+        const UnitPlace place = place_unit(walk, plan.units[unit]);
         if (place.walked && walk.run.standard_dwarf) {
             // As read_standard_unit leaves them for the passes after.
             walk.elf.unit = place.header;
@@ -219,19 +249,15 @@ InfoPlan plan_info_units(InfoWalk& walk) {
         const bool readable = !place.walked ||
                               (walk.elf.abbrev_window.index != 0 && place.abbrev_offset <= 0xffffffffu &&
                                (!bounded || load_unit_abbrevs(walk, checked, place)));
-        if (!readable) {
-            plan.end = abbrevs_unreadable(walk, place);
-            // A unit stopped by the reading bound writes nothing (it is
-            // reached only without trace output); one stopped for a reason
-            // of its own is walked, and stops the walker the same way.
-            const bool stopped_by_bound = bounded && walk.elf.abbrev_window.index != 0 &&
-                                          place.abbrev_offset <= 0xffffffffu;
-            if (!stopped_by_bound) plan.units.push_back(position);
-            return plan;
-        }
-        if (plan.units.size() == max_planned_units) return {};
-        plan.units.push_back(position);
-        position = place.next_unit;
+        if (readable) continue;
+        plan.end = abbrevs_unreadable(walk, place);
+        // A unit stopped by the reading bound writes nothing (it is reached
+        // only without trace output); one stopped for a reason of its own
+        // is walked, and stops the walker the same way.
+        const bool stopped_by_bound =
+            bounded && walk.elf.abbrev_window.index != 0 && place.abbrev_offset <= 0xffffffffu;
+        plan.units.resize(stopped_by_bound ? unit : unit + 1);
+        break;
     }
     return plan;
 }

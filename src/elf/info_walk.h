@@ -281,6 +281,9 @@ constexpr std::size_t max_planned_units = std::size_t{1} << 21;
 struct InfoPlan {
     std::vector<std::size_t> units;
     PassEnd end = PassEnd::done();
+    // The abbreviation offsets that more than one unit names, sorted: the
+    // only tables a walker keeps (AbbrevTable::reused_offsets).
+    std::vector<std::uint32_t> reused_offsets;
 };
 InfoPlan plan_info_units(InfoWalk& walk);
 

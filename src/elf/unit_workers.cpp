@@ -176,8 +176,8 @@ private:
 // buffers, copy of the reader's state and walk.
 class UnitWorker final : public UnitHandOff {
 public:
-    UnitWorker(InfoWalk& main, OrderedOutput& output, const std::vector<std::size_t>& units)
-        : output_(output), units_(units), context_{run_, main.elf.context.input, files_}, elf_(context_, main.elf),
+    UnitWorker(InfoWalk& main, OrderedOutput& output, const InfoPlan& plan)
+        : output_(output), units_(plan.units), context_{run_, main.elf.context.input, files_}, elf_(context_, main.elf),
           walk_(std::make_unique<InfoWalk>(elf_)) {
         run_.debug_level = main.run.debug_level;
         run_.standard_dwarf = main.run.standard_dwarf;
@@ -190,6 +190,7 @@ public:
         walk_->hand_off = this;
         // The plan has checked the reading bound over all units in order.
         walk_->unit.abbrevs.bounded = false;
+        walk_->unit.abbrevs.reused_offsets = &plan.reused_offsets;
     }
 
     // Takes units until none is left; false when it ran out of memory.
@@ -297,7 +298,7 @@ bool walk_units_on_threads(InfoWalk& walk, PassEnd& end) {
     OrderedOutput output(walk, plan.units.size());
     std::vector<std::unique_ptr<UnitWorker>> workers;
     for (std::uint32_t i = 0; i < threads; ++i)
-        workers.push_back(std::make_unique<UnitWorker>(walk, output, plan.units));
+        workers.push_back(std::make_unique<UnitWorker>(walk, output, plan));
     std::vector<char> ran_out(threads, 0);
     std::vector<std::thread> started;
     for (std::uint32_t i = 1; i < threads; ++i) {
