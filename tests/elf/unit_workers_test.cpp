@@ -118,6 +118,31 @@ TEST(UnitWorkers, ThePassStopsAtTheSameUnit) {
     EXPECT_LT(c.symbols, static_cast<unsigned long>(count));
 }
 
+// Units that come back to three shared declaration lists, between units
+// with lists of their own: only the shared lists are kept, and every unit
+// reads the declarations it names on any number of threads.
+TEST(UnitWorkers, SharedAndOwnDeclarationListsAreReadAlike) {
+    DwarfBuilder d;
+    std::vector<std::uint32_t> lists;
+    for (int list = 0; list < 40; ++list) {
+        lists.push_back(static_cast<std::uint32_t>(d.abbrev.size()));
+        // Each list names its variables' attribute differently: a unit read
+        // with another unit's list would write other names.
+        for (int code = 1; code <= 3; ++code)
+            d.declare(static_cast<std::uint32_t>(code), DW_TAG_variable, false,
+                      {{DW_AT_name, DW_FORM_string}, {list % 2 ? DW_AT_producer : DW_AT_name, DW_FORM_string}});
+        d.end_abbrevs();
+    }
+    for (int i = 0; i < 300; ++i) {
+        // Every eighth unit has a list of its own (lists 3 to 39, once each).
+        d.begin_unit(lists[i % 8 == 7 ? static_cast<std::size_t>(3 + i / 8) : static_cast<std::size_t>(i % 3)]);
+        d.entry(1).string(std::string("v").append(std::to_string(i))).string("second");
+        d.end_unit();
+    }
+    const Conversion c = expect_same_on_threads(d.build_elf(), "shared and own lists");
+    EXPECT_EQ(c.symbols, 300u);
+}
+
 // Without ".debug_abbrev" (renamed) the pass stops at its first unit.
 TEST(UnitWorkers, NoDeclarationsStopTheFirstUnit) {
     DwarfBuilder d;
