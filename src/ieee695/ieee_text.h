@@ -1,8 +1,7 @@
 // Rendering of the IEEE-695 reader's texts without printf: numbers and
-// names are put straight into a character buffer (put_*), or appended to a
-// trace line that is built in a buffer kept for the whole conversion
-// (TraceText). The output files take millions of these lines, so nothing
-// here formats, allocates or appends a character at a time.
+// names are put straight into a character buffer (output/char_digits.h),
+// or appended to a trace line that is built in a buffer kept for the whole
+// conversion (TraceText).
 #pragma once
 
 #include <cstddef>
@@ -13,25 +12,9 @@
 
 #include "driver/out_stream.h"
 #include "driver/run_state.h"
+#include "output/char_digits.h"
 
 namespace kestrix::ieee695 {
-
-// Most characters put_decimal writes: "-9223372036854775808".
-constexpr std::size_t max_decimal_chars = 20;
-// Most characters put_hex and put_lower_hex write.
-constexpr std::size_t max_hex_chars = 8;
-
-// Each writes at `p` and returns the position after what it wrote.
-inline char* put_text(char* p, std::string_view text) {
-    if (!text.empty()) std::memcpy(p, text.data(), text.size());
-    return p + text.size();
-}
-// Upper-case hexadecimal without leading zeros, as "%X" writes it.
-char* put_hex(char* p, std::uint32_t value);
-// Lower-case hexadecimal without leading zeros, as "%x" writes it.
-char* put_lower_hex(char* p, std::uint32_t value);
-// Decimal with a '-' when negative, as "%d" writes it.
-char* put_decimal(char* p, std::int64_t value);
 
 // A line put together piece by piece in `buffer` (emptied first), then
 // handed on whole. Numbers go through the put_* routines above.

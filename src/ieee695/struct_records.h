@@ -1,12 +1,6 @@
-// The struct records of the IEEE-695 reader's symbol table, each rendered
-// in one piece into room kept for the conversion and written in one piece.
-// A record is the lines
-//   ": index[i]", "+ nest", "+ name", "+ location", "+ typen", "+ ident",
-//   "+ kind", "+ ele" (arrays), "+ fstart", "+ fend", "+ bit_off" and
-//   "+ bit_size" (bit fields) or "+ one_byte" and "+ total_byte",
-//   "+ struct_len" (structures), "+ regn", "+ regcode", "+ regop1",
-//   "+ regop2" and at most one "+ floc" row (register texts), "="
-// with the value of each in brackets.
+// The struct records of the IEEE-695 reader's symbol table, rendered by
+// render_struct_record (output/struct_table.h) into room kept for the
+// conversion, with at most one location row, and written in one piece.
 #pragma once
 
 #include <cstddef>

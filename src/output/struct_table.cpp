@@ -1,6 +1,6 @@
 #include "output/struct_table.h"
 
-#include <cstring>
+#include "output/char_digits.h"
 
 #include "driver/field_readers.h"
 #include "driver/trace.h"
@@ -105,23 +105,25 @@ bool entry_listed(const StructTable& table, int last, std::size_t position) {
     return false;
 }
 
-void normalise_type_name(std::string& typen) {
+std::string_view short_type_name(std::string_view typen) {
     // Every long form begins with "unsigned" or "signed": any other name is
     // passed over at its first letter rather than tried eight times.
-    if (typen.empty()) return;
+    if (typen.empty()) return typen;
     const char first = typen[0];
-    if (first != 'u' && first != 'U' && first != 's' && first != 'S') return;
-    static const std::pair<std::string_view, std::string_view> short_forms[] = {
+    if (first != 'u' && first != 'U' && first != 's' && first != 'S') return typen;
+    static constexpr std::pair<std::string_view, std::string_view> short_forms[] = {
         {"unsigned char", "Uchar"},  {"signed char", "char"},  {"unsigned short", "Ushort"},
         {"signed short", "short"},   {"unsigned int", "Uint"}, {"signed int", "int"},
         {"unsigned long", "Ulong"},  {"signed long", "long"},
     };
-    for (const auto& [long_form, short_form] : short_forms) {
-        if (match_type_name(typen, long_form)) {
-            typen.assign(short_form);
-            return;
-        }
-    }
+    for (const auto& [long_form, short_form] : short_forms)
+        if (match_type_name(typen, long_form)) return short_form;
+    return typen;
+}
+
+void normalise_type_name(std::string& typen) {
+    const std::string_view short_form = short_type_name(typen);
+    if (short_form.data() != typen.data()) typen.assign(short_form);
 }
 
 namespace {
@@ -142,243 +144,86 @@ std::string_view class_word(std::uint32_t ident) {
     }
 }
 
-void append_kind_words(std::string& line, std::uint32_t kind) {
-    if (kind & ARRAY) line += "ARRAY ";
-    if (kind & POINTER) line += "POINTER ";
-    if (kind & STRUCT) line += "STRUCT ";
-    if (kind & BIT) line += "BIT ";
-    if ((kind & (ARRAY | POINTER | STRUCT | BIT)) == 0) line += "SIMPLE ";
-}
+// Puts the lines of one record at `p`, each "lead[value]\n" (with a "/"
+// before it when traced).
+class RecordWriter {
+public:
+    RecordWriter(char* p, bool traced) : p_(p), traced_(traced) {}
 
-// Builds the lines of struct records one at a time at the end of `out` and
-// hands each finished line, as it stands there, to `finish`.
-template <typename Finish>
-struct RecordLines {
-    std::string& out;
-    Finish finish;
-    std::size_t start = 0;  // where the line being built begins in `out`
+    char* end() const { return p_; }
 
-    // `lead` + "[" for a line whose value the caller appends.
-    std::string& open(std::string_view lead) {
-        start = out.size();
-        out += lead;
-        out += '[';
-        return out;
-    }
-    void close() {
-        out += "]\n";
-        finish(std::string_view(out).substr(start));
-    }
     void text(std::string_view lead, std::string_view value) {
-        open(lead) += value;
+        open(lead);
+        p_ = put_text(p_, value);
         close();
     }
     void decimal(std::string_view lead, std::int64_t value) {
-        append_decimal(open(lead), value);
+        open(lead);
+        p_ = put_decimal(p_, value);
         close();
     }
     void hex(std::string_view lead, std::uint32_t value) {
-        open(lead) += "0x";
-        append_hex(out, value, 1);
+        open(lead);
+        p_ = put_text(p_, "0x");
+        p_ = put_hex(p_, value);
+        close();
+    }
+    void kind(std::uint32_t kind) {
+        open("+ kind");
+        if (kind & ARRAY) p_ = put_text(p_, "ARRAY ");
+        if (kind & POINTER) p_ = put_text(p_, "POINTER ");
+        if (kind & STRUCT) p_ = put_text(p_, "STRUCT ");
+        if (kind & BIT) p_ = put_text(p_, "BIT ");
+        if ((kind & (ARRAY | POINTER | STRUCT | BIT)) == 0) p_ = put_text(p_, "SIMPLE ");
+        close();
+    }
+    void dimensions(const std::array<std::int32_t, 7>& ele) {
+        open("+ ele");
+        for (std::size_t i = 0; i < ele.size(); ++i) {
+            if (i) *p_++ = ' ';
+            p_ = put_decimal(p_, ele[i]);
+        }
         close();
     }
     void floc_row(const struct_symbol_entry& e, int row) {
         open("+ floc");
-        append_decimal(out, row);
+        p_ = put_decimal(p_, row);
         for (int column = 0; column < 3; ++column) {
-            out += " 0x";
-            append_hex(out, e.floc[column][row], 1);
+            p_ = put_text(p_, " 0x");
+            p_ = put_hex(p_, e.floc[column][row]);
         }
-        out += ' ';
-        append_decimal(out, static_cast<std::int32_t>(e.floc[3][row]));
-        out += ' ';
+        *p_++ = ' ';
+        p_ = put_decimal(p_, static_cast<std::int32_t>(e.floc[3][row]));
+        *p_++ = ' ';
         close();
     }
     void whole(std::string_view line) {
-        start = out.size();
-        out += line;
-        finish(std::string_view(out).substr(start));
+        if (traced_) *p_++ = '/';
+        p_ = put_text(p_, line);
     }
-};
-
-// Spelled out for compilers without class template argument deduction for
-// aggregates.
-template <typename Finish>
-RecordLines(std::string&, Finish) -> RecordLines<Finish>;
-
-// Writes one struct record; `max_floc_rows` bounds the location-list rows
-// written.
-template <typename Put>
-void write_struct_record(RecordLines<Put>& out, struct_symbol_entry& e, int index, int max_floc_rows) {
-    out.decimal(": index", index);
-    out.decimal("+ nest", e.nest);
-    out.text("+ name", e.name);
-    out.hex("+ location", e.location);
-    if (e.typen.empty()) {
-        out.whole("+ typen[void]\n");
-    } else {
-        normalise_type_name(e.typen);
-        out.text("+ typen", e.typen);
-    }
-    out.text("+ ident", class_word(e.ident));
-    append_kind_words(out.open("+ kind"), e.kind);
-    out.close();
-    if (e.kind & ARRAY) {
-        std::string& values = out.open("+ ele");
-        for (int i = 0; i < 7; ++i) {
-            if (i) values += ' ';
-            append_decimal(values, e.ele[static_cast<std::size_t>(i)]);
-        }
-        out.close();
-    }
-    out.hex("+ fstart", e.fstart);
-    out.hex("+ fend", e.fend);
-    if (e.kind & BIT) {
-        out.hex("+ bit_off", e.bit_off);
-        out.hex("+ bit_size", e.bit_size);
-    } else {
-        out.decimal("+ one_byte", e.one_byte);
-        out.decimal("+ total_byte", e.total_byte);
-    }
-    if (e.kind & STRUCT) out.decimal("+ struct_len", e.struct_len);
-    if (!e.regn.empty()) {
-        out.text("+ regn", e.regn);
-        out.hex("+ regcode", e.regcode);
-        out.decimal("+ regop1", e.regop1);
-        out.decimal("+ regop2", e.regop2);
-        for (int row = 0; row < max_floc_rows; ++row) {
-            if (e.floc[0][row] == 0 && e.floc[1][row] == 0) break;
-            out.floc_row(e, row);
-        }
-    }
-    out.whole("=\n");
-}
-
-// The ELF dump writes records by the hundred thousand: each is rendered into
-// a buffer on the stack with direct copies and digit loops, and appended to
-// the file's pending text in one piece. The buffer holds any record whose
-// three texts together stay within what an entry holds of each (the rest
-// of a record is under 4 KB: 48 location rows of at most 56 characters, and
-// short fixed lines); a longer one, which only a hand-made entry can have,
-// goes through RecordLines.
-constexpr std::size_t fast_record_texts = 3 * entry_text_limit;
-constexpr std::size_t fast_record_size = fast_record_texts + 4096;
-
-class RecordBuffer {
-public:
-    void text(std::string_view bytes) {
-        std::memcpy(end_, bytes.data(), bytes.size());
-        end_ += bytes.size();
-    }
-    void hex(std::uint32_t value) {
-        static const char digits[] = "0123456789ABCDEF";
-        char buffer[8];
-        char* first = buffer + sizeof buffer;
-        do {
-            *--first = digits[value & 0xF];
-            value >>= 4;
-        } while (value != 0);
-        *end_++ = '0';
-        *end_++ = 'x';
-        text(std::string_view(first, static_cast<std::size_t>(buffer + sizeof buffer - first)));
-    }
-    void decimal(std::int64_t value) {
-        char buffer[24];
-        char* first = buffer + sizeof buffer;
-        std::uint64_t magnitude =
-            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        do {
-            *--first = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value < 0) *--first = '-';
-        text(std::string_view(first, static_cast<std::size_t>(buffer + sizeof buffer - first)));
-    }
-    // `lead` + "[" + value + "]\n"
-    void hex_line(std::string_view lead, std::uint32_t value) {
-        text(lead);
-        hex(value);
-        text("]\n");
-    }
-    void decimal_line(std::string_view lead, std::int64_t value) {
-        text(lead);
-        decimal(value);
-        text("]\n");
-    }
-    void text_line(std::string_view lead, std::string_view value) {
-        text(lead);
-        text(value);
-        text("]\n");
-    }
-    void clear() { end_ = bytes_; }
-    std::string_view done() const { return std::string_view(bytes_, static_cast<std::size_t>(end_ - bytes_)); }
 
 private:
-    char bytes_[fast_record_size];
-    char* end_ = bytes_;
+    void open(std::string_view lead) {
+        if (traced_) *p_++ = '/';
+        p_ = put_text(p_, lead);
+        *p_++ = '[';
+    }
+    void close() {
+        *p_++ = ']';
+        *p_++ = '\n';
+    }
+
+    char* p_;
+    bool traced_;
 };
 
-// The same record as write_struct_record with all location rows.
-void render_struct_record(RecordBuffer& out, struct_symbol_entry& e, int index) {
-    out.decimal_line(": index[", index);
-    out.decimal_line("+ nest[", e.nest);
-    out.text_line("+ name[", e.name);
-    out.hex_line("+ location[", e.location);
-    if (e.typen.empty()) {
-        out.text("+ typen[void]\n");
-    } else {
-        normalise_type_name(e.typen);
-        out.text_line("+ typen[", e.typen);
-    }
-    out.text_line("+ ident[", class_word(e.ident));
-    out.text("+ kind[");
-    if (e.kind & ARRAY) out.text("ARRAY ");
-    if (e.kind & POINTER) out.text("POINTER ");
-    if (e.kind & STRUCT) out.text("STRUCT ");
-    if (e.kind & BIT) out.text("BIT ");
-    if ((e.kind & (ARRAY | POINTER | STRUCT | BIT)) == 0) out.text("SIMPLE ");
-    out.text("]\n");
-    if (e.kind & ARRAY) {
-        out.text("+ ele[");
-        for (int i = 0; i < 7; ++i) {
-            if (i) out.text(" ");
-            out.decimal(e.ele[static_cast<std::size_t>(i)]);
-        }
-        out.text("]\n");
-    }
-    out.hex_line("+ fstart[", e.fstart);
-    out.hex_line("+ fend[", e.fend);
-    if (e.kind & BIT) {
-        out.hex_line("+ bit_off[", e.bit_off);
-        out.hex_line("+ bit_size[", e.bit_size);
-    } else {
-        out.decimal_line("+ one_byte[", e.one_byte);
-        out.decimal_line("+ total_byte[", e.total_byte);
-    }
-    if (e.kind & STRUCT) out.decimal_line("+ struct_len[", e.struct_len);
-    if (!e.regn.empty()) {
-        out.text_line("+ regn[", e.regn);
-        out.hex_line("+ regcode[", e.regcode);
-        out.decimal_line("+ regop1[", e.regop1);
-        out.decimal_line("+ regop2[", e.regop2);
-        for (int row = 0; row < floc_rows; ++row) {
-            if (e.floc[0][row] == 0 && e.floc[1][row] == 0) break;
-            out.text("+ floc[");
-            out.decimal(row);
-            for (int column = 0; column < 3; ++column) {
-                out.text(" ");
-                out.hex(e.floc[column][row]);
-            }
-            out.text(" ");
-            out.decimal(static_cast<std::int32_t>(e.floc[3][row]));
-            out.text(" ]\n");
-        }
-    }
-    out.text("=\n");
-}
-
-bool fits_record_buffer(const struct_symbol_entry& e) {
-    return e.name.size() + e.typen.size() + e.regn.size() <= fast_record_texts;
+// Room a record may take: its texts, and at most 640 characters for all
+// its other lines but the location rows (the "+ ele" line of seven
+// 11-character numbers is the longest, at 92), and 64 for each location
+// row ("/+ floc[47 " and three 11-character hexadecimal and one decimal
+// numbers).
+std::size_t record_bound(const struct_symbol_entry& e, std::string_view typen, int max_floc_rows) {
+    return 640 + 64 * static_cast<std::size_t>(max_floc_rows) + e.name.size() + typen.size() + e.regn.size();
 }
 
 // Entries not yet made are zero: no member.
@@ -389,11 +234,44 @@ bool is_member(const StructTable& table, int index) {
 
 }  // namespace
 
+std::string_view render_struct_record(std::vector<char>& room, const struct_symbol_entry& e, std::string_view typen,
+                                      std::size_t index, RecordStyle style) {
+    const std::size_t bound = record_bound(e, typen, style.floc_rows);
+    if (room.size() < bound) room.resize(bound);  // the room only grows: it is not cleared per record
+    RecordWriter w(room.data(), style.traced);
+    w.decimal(": index", static_cast<std::int64_t>(index));
+    w.decimal("+ nest", e.nest);
+    w.text("+ name", e.name);
+    w.hex("+ location", e.location);
+    w.text("+ typen", typen.empty() ? std::string_view("void") : typen);
+    w.text("+ ident", class_word(e.ident));
+    w.kind(e.kind);
+    if (e.kind & ARRAY) w.dimensions(e.ele);
+    w.hex("+ fstart", e.fstart);
+    w.hex("+ fend", e.fend);
+    if (e.kind & BIT) {
+        w.hex("+ bit_off", e.bit_off);
+        w.hex("+ bit_size", e.bit_size);
+    } else {
+        w.decimal("+ one_byte", e.one_byte);
+        w.decimal("+ total_byte", e.total_byte);
+    }
+    if (e.kind & STRUCT) w.decimal("+ struct_len", e.struct_len);
+    if (!e.regn.empty()) {
+        w.text("+ regn", e.regn);
+        w.hex("+ regcode", e.regcode);
+        w.decimal("+ regop1", e.regop1);
+        w.decimal("+ regop2", e.regop2);
+        for (int row = 0; row < style.floc_rows && row < floc_rows; ++row) {
+            if (e.floc[0][row] == 0 && e.floc[1][row] == 0) break;
+            w.floc_row(e, row);
+        }
+    }
+    w.whole("=\n");
+    return std::string_view(room.data(), static_cast<std::size_t>(w.end() - room.data()));
+}
+
 void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unlocated) {
-    // Records too long for the buffer are built straight into the symbol
-    // file's pending text.
-    RecordLines out{symbol_file.text, [&](std::string_view) { symbol_file.flush_when_full(); }};
-    RecordBuffer buffer;
     const int used = table.touched;  // entries past this are all zero: empty names
     int i = 0;
     while (i < used) {
@@ -407,13 +285,9 @@ void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unl
             while (is_member(table, i)) ++i;
             continue;
         }
-        if (fits_record_buffer(e)) {
-            buffer.clear();
-            render_struct_record(buffer, e, i);
-            symbol_file.write(buffer.done());
-        } else {
-            write_struct_record(out, e, i, floc_rows);
-        }
+        normalise_type_name(e.typen);  // the entry itself takes the short form
+        symbol_file.write(render_struct_record(table.record_room, e, e.typen, static_cast<std::size_t>(i),
+                                               RecordStyle{false, floc_rows}));
         ++i;
     }
 }

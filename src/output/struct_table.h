@@ -107,6 +107,7 @@ constexpr int struct_table_size = 256;
 struct StructTable {
     std::vector<struct_symbol_entry> entries;
     int touched = 0;
+    std::vector<char> record_room;  // where the dump renders each record, kept from symbol to symbol
     StructTable() { entries.reserve(struct_table_size); }
     StructTable(const StructTable&) = delete;
     StructTable& operator=(const StructTable&) = delete;
@@ -132,7 +133,30 @@ bool entry_listed(const StructTable& table, int last, std::size_t position);
 // location-less heads of MEMBER runs are passed over.
 void dump_struct_table(StructTable& table, OutStream& symbol_file, bool keep_unlocated = false);
 
-// Replaces a long type name by its short form ("unsigned char" -> "Uchar").
+// How a record is written: with a "/" before each line (the traced lines of
+// the IEEE-695 reader) or not, and with at most how many location rows.
+struct RecordStyle {
+    bool traced = false;
+    int floc_rows = 0;
+};
+
+// The struct record of `entry` as entry `index`, with `typen` as its type
+// name (empty: "void"), rendered in `room`, which is made larger when the
+// record may not fit. Every writer of struct records renders them here:
+//   ": index[i]", "+ nest", "+ name", "+ location", "+ typen", "+ ident",
+//   "+ kind", "+ ele" (arrays), "+ fstart", "+ fend", "+ bit_off" and
+//   "+ bit_size" (bit fields) or "+ one_byte" and "+ total_byte",
+//   "+ struct_len" (structures), "+ regn", "+ regcode", "+ regop1",
+//   "+ regop2" and the location rows up to the first empty one (register
+//   texts), "="
+// with the value of each in brackets.
+std::string_view render_struct_record(std::vector<char>& room, const struct_symbol_entry& entry, std::string_view typen,
+                                      std::size_t index, RecordStyle style);
+
+// The short form of a long type name ("unsigned char" -> "Uchar"), or the
+// name itself.
+std::string_view short_type_name(std::string_view typen);
+// Replaces a long type name by its short form.
 void normalise_type_name(std::string& typen);
 
 // Bounds that keep hostile input finite but may cut a symbol that a

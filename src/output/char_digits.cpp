@@ -1,9 +1,9 @@
-#include "ieee695/ieee_text.h"
+#include "output/char_digits.h"
 
 #include <array>
 #include <bit>
 
-namespace kestrix::ieee695 {
+namespace kestrix {
 
 namespace {
 
@@ -63,4 +63,4 @@ char* put_decimal(char* p, std::int64_t value) {
     return end;
 }
 
-}  // namespace kestrix::ieee695
+}  // namespace kestrix
