@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/generator_support.h"
 #include "bench/generators.h"
 #include "elf/dwarf_codes.h"
 #include "support/dwarf_builder.h"
@@ -115,18 +116,6 @@ void declare_abbrevs(DwarfBuilder& d) {
     d.end_abbrevs();
 }
 
-// A small deterministic generator, so that every run builds the same module.
-struct Random {
-    std::uint32_t state = 0x2545F491;
-    std::uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    // 0 to n - 1.
-    std::uint32_t below(std::uint32_t n) { return next() % n; }
-};
 
 std::vector<std::uint8_t> expression(std::initializer_list<std::uint8_t> code, std::int64_t operand) {
     ByteWriter w;
@@ -135,14 +124,6 @@ std::vector<std::uint8_t> expression(std::initializer_list<std::uint8_t> code, s
     return w.bytes;
 }
 
-// `value` with leading zeros to `width` digits, after `prefix`.
-std::string numbered(std::string_view prefix, unsigned value, unsigned width) {
-    std::string text(prefix);
-    const std::string digits = std::to_string(value);
-    if (digits.size() < width) text.append(width - digits.size(), '0');
-    text += digits;
-    return text;
-}
 
 // Sizes of one unit.
 constexpr unsigned units_per_scale = 1700;
@@ -182,7 +163,7 @@ struct ElfGenerator {
     std::size_t loc_length_bytes = 1;
     DwarfBuilder d;
     ByteWriter line;
-    Random random;
+    Random random{0x2545F491};
     std::uint32_t code = code_base;
     std::uint32_t data = data_base;
 

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/generator_support.h"
 #include "bench/generators.h"
 #include "elf/dwarf_codes.h"
 #include "support/dwarf_builder.h"
@@ -157,26 +158,7 @@ void declare_abbrevs(DwarfBuilder& d) {
     d.end_abbrevs();
 }
 
-// A small deterministic generator, so that every run builds the same module.
-struct Random {
-    std::uint32_t state = 0x6C078965;
-    std::uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    std::uint32_t below(std::uint32_t n) { return next() % n; }  // 0 to n - 1
-};
 
-// `value` with leading zeros to `width` digits, after `prefix`.
-std::string numbered(std::string_view prefix, unsigned value, unsigned width) {
-    std::string text(prefix);
-    const std::string digits = std::to_string(value);
-    if (digits.size() < width) text.append(width - digits.size(), '0');
-    text += digits;
-    return text;
-}
 
 // Sizes of one unit and the target's layout.
 constexpr unsigned units_per_scale = 1800;
@@ -224,7 +206,7 @@ struct StandardGenerator {
     // Every text of ".debug_str" once, as a linker merges the string
     // sections of the objects.
     std::unordered_map<std::string, std::uint32_t> strings;
-    Random random;
+    Random random{0x6C078965};
     std::uint32_t code = code_base;
     std::uint32_t data = data_base;
 
