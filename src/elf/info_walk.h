@@ -259,6 +259,9 @@ struct EntryFacts {
 
 // The standard reading's rules over a whole entry (standard_rules.cpp).
 void reset_function_scope(ScopeValues& scope);
+// A function's class and range: an external one is a PROGRAM without a
+// range, a static one an S_PROGRAM over its unit (symbol_rules.cpp).
+void set_program_class(struct_symbol_entry& symbol, const ScopeValues& scope);
 void note_entry_fact(EntryFacts& facts, const Attribute& attr);
 void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts);
 void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth);

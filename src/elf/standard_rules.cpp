@@ -85,16 +85,7 @@ void convert_data_bit_offset(InfoWalk& walk, struct_symbol_entry& member, const 
 // external is known once its entry is read.
 void settle_program_class(InfoWalk& walk) {
     struct_symbol_entry& symbol = walk.entry(0);
-    if (symbol.ident != PROGRAM && symbol.ident != S_PROGRAM) return;
-    if (symbol.external != 0) {
-        symbol.ident = PROGRAM;
-        symbol.fstart = 0;
-        symbol.fend = 0;
-    } else {
-        symbol.ident = S_PROGRAM;
-        symbol.fstart = walk.unit.scope.unit_low_pc;
-        symbol.fend = walk.unit.scope.unit_high_pc;
-    }
+    if (symbol.ident == PROGRAM || symbol.ident == S_PROGRAM) set_program_class(symbol, walk.unit.scope);
 }
 
 }  // namespace

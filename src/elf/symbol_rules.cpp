@@ -8,6 +8,18 @@
 
 namespace kestrix::elf {
 
+void set_program_class(struct_symbol_entry& symbol, const ScopeValues& scope) {
+    if (symbol.external != 0) {
+        symbol.ident = PROGRAM;
+        symbol.fstart = 0;
+        symbol.fend = 0;
+    } else {
+        symbol.ident = S_PROGRAM;
+        symbol.fstart = scope.unit_low_pc;
+        symbol.fend = scope.unit_high_pc;
+    }
+}
+
 namespace {
 
 // The file name of a unit name: what follows its last ':' or '\'. A
@@ -88,15 +100,7 @@ void subprogram_rule(InfoWalk& walk, const Attribute& attr) {
         symbol.has_location = 255;
         scope.func_low_pc = attr.number;
         symbol.location = attr.number;
-        if (symbol.external != 0) {
-            symbol.ident = PROGRAM;
-            symbol.fstart = 0;
-            symbol.fend = 0;
-        } else {
-            symbol.ident = S_PROGRAM;
-            symbol.fstart = scope.unit_low_pc;
-            symbol.fend = scope.unit_high_pc;
-        }
+        set_program_class(symbol, scope);
     } else if (attr.is_address(DW_AT_high_pc)) {
         scope.func_high_pc = attr.number;
     } else if (is_high_pc_offset(attr)) {

@@ -7,20 +7,16 @@ namespace kestrix {
 
 namespace {
 
-// The two digits of every byte in hexadecimal, and of every number below
-// 100 in decimal: numbers are written two digits at a time.
-template <int Base>
-constexpr std::array<char, 512> digit_pairs(const char* digits) {
+// The two digits of every byte in lower-case hexadecimal ("%x").
+constexpr std::array<char, 512> lower_hex_pairs = [] {
     std::array<char, 512> pairs{};
-    for (int i = 0; i < Base * Base; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = digits[i / Base];
-        pairs[static_cast<std::size_t>(2 * i + 1)] = digits[i % Base];
+    const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+        pairs[2 * i] = digits[i >> 4];
+        pairs[2 * i + 1] = digits[i & 0xF];
     }
     return pairs;
-}
-constexpr std::array<char, 512> upper_hex_pairs = digit_pairs<16>("0123456789ABCDEF");
-constexpr std::array<char, 512> lower_hex_pairs = digit_pairs<16>("0123456789abcdef");
-constexpr std::array<char, 512> decimal_pairs = digit_pairs<10>("0123456789");
+}();
 
 // The digits are counted first and then written from the last one back,
 // straight into place.
@@ -40,7 +36,7 @@ char* put_hex_digits(char* p, std::uint32_t value, const std::array<char, 512>& 
 
 }  // namespace
 
-char* put_hex(char* p, std::uint32_t value) { return put_hex_digits(p, value, upper_hex_pairs); }
+char* put_hex(char* p, std::uint32_t value) { return put_hex_digits(p, value, hex_pairs); }
 
 char* put_lower_hex(char* p, std::uint32_t value) { return put_hex_digits(p, value, lower_hex_pairs); }
 
@@ -61,6 +57,11 @@ char* put_decimal(char* p, std::int64_t value) {
     }
     if (at != p) *--at = static_cast<char>('0' + magnitude);
     return end;
+}
+
+char* put_wide_line_number(char* p, std::uint32_t line) {
+    // Six digits or more fill their columns.
+    return line < 100000 ? put_line_number(p, line) : put_decimal(p, line);
 }
 
 }  // namespace kestrix

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "output/char_digits.h"
+
 namespace kestrix {
 
 bool open_output_files(OutputFiles& files, const std::string& line_file_name, const std::string& symbol_file_name,
@@ -25,64 +27,13 @@ bool close_output_files(OutputFiles& files) {
 
 namespace {
 
-// The two characters of every byte in upper-case hexadecimal ("00" to "FF")
-// and of every number below 100 in decimal ("00" to "99").
-constexpr std::array<char, 512> hex_pairs = [] {
-    std::array<char, 512> pairs{};
-    const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < 256; ++i) {
-        pairs[2 * i] = digits[i >> 4];
-        pairs[2 * i + 1] = digits[i & 0xF];
-    }
-    return pairs;
-}();
-constexpr std::array<char, 200> decimal_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// Eight hexadecimal digits, two per byte.
-char* put_address(char* p, std::uint32_t address) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const std::size_t byte = (address >> shift) & 0xFF;
-        *p++ = hex_pairs[2 * byte];
-        *p++ = hex_pairs[2 * byte + 1];
-    }
-    return p;
-}
-
-// "% 5lu": the number right-aligned in at least five columns.
-char* put_line_number(char* p, std::uint32_t line) {
-    char digits[10];
-    char* first = digits + sizeof digits;
-    while (line >= 100) {
-        const std::size_t pair = line % 100;
-        line /= 100;
-        *--first = decimal_pairs[2 * pair + 1];
-        *--first = decimal_pairs[2 * pair];
-    }
-    if (line >= 10) {
-        *--first = decimal_pairs[2 * line + 1];
-        *--first = decimal_pairs[2 * line];
-    } else {
-        *--first = static_cast<char>('0' + line);
-    }
-    const std::size_t count = static_cast<std::size_t>(digits + sizeof digits - first);
-    for (std::size_t blank = count; blank < 5; ++blank) *p++ = ' ';
-    return std::copy(first, digits + sizeof digits, p);
-}
-
 // A line record: `lead`, the address as eight upper-case hexadecimal digits,
 // a blank, the line number right-aligned in at least five columns and the
 // line end. Line records come by the million: each is rendered a digit pair
 // at a time.
 char* put_record(char* p, std::string_view lead, std::uint32_t address, std::uint32_t line) {
     for (char c : lead) *p++ = c;  // two or three characters: no call to copy them
-    p = put_address(p, address);
+    p = put_hex8(p, address);
     *p++ = ' ';
     p = put_line_number(p, line);
     *p++ = '\n';
