@@ -204,20 +204,14 @@ std::variant<std::size_t, PassEnd> read_info_unit(InfoWalk& walk, int number, st
 
 namespace {
 
-// The abbreviation offsets that more than one of the units names, sorted.
-std::vector<std::uint32_t> reused_abbrev_offsets(InfoWalk& walk, const std::vector<std::size_t>& units) {
-    std::vector<std::uint32_t> offsets;
-    offsets.reserve(units.size());
-    for (std::size_t position : units) {
-        const UnitPlace place = place_unit(walk, position);
-        if (place.walked && place.abbrev_offset <= 0xffffffffu)
-            offsets.push_back(static_cast<std::uint32_t>(place.abbrev_offset));
-    }
+// The offsets that occur more than once, sorted.
+std::vector<std::uint32_t> repeated_offsets(std::vector<std::uint32_t> offsets) {
     std::sort(offsets.begin(), offsets.end());
-    std::vector<std::uint32_t> reused;
+    std::vector<std::uint32_t> repeated;
     for (std::size_t i = 1; i < offsets.size(); ++i)
-        if (offsets[i] == offsets[i - 1] && (reused.empty() || reused.back() != offsets[i])) reused.push_back(offsets[i]);
-    return reused;
+        if (offsets[i] == offsets[i - 1] && (repeated.empty() || repeated.back() != offsets[i]))
+            repeated.push_back(offsets[i]);
+    return repeated;
 }
 
 }  // namespace
@@ -226,12 +220,16 @@ InfoPlan plan_info_units(InfoWalk& walk) {
     InfoPlan plan;
     // Every unit's place first: the offsets that units share are the only
     // tables worth keeping, here and in the walkers.
-    for (std::size_t position = walk.section_start; position < walk.section_end;
-         position = place_unit(walk, position).next_unit) {
+    std::vector<std::uint32_t> abbrev_offsets;
+    for (std::size_t position = walk.section_start; position < walk.section_end;) {
         if (plan.units.size() == max_planned_units) return {};
         plan.units.push_back(position);
+        const UnitPlace place = place_unit(walk, position);
+        if (place.walked && place.abbrev_offset <= 0xffffffffu)
+            abbrev_offsets.push_back(static_cast<std::uint32_t>(place.abbrev_offset));
+        position = place.next_unit;
     }
-    plan.reused_offsets = reused_abbrev_offsets(walk, plan.units);
+    plan.reused_offsets = repeated_offsets(std::move(abbrev_offsets));
 
     // Then the units that a reading in order walks. The reading bound of
     // read_abbrevs counts over all units in order, and applies only to
