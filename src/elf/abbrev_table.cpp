@@ -33,12 +33,14 @@ void trace_declaration_start(RunState& run, OutStream* file, std::uint32_t code,
 
 void trace_specification(RunState& run, OutStream* file, std::uint32_t name, std::uint32_t form) {
     if (!run.tracing()) return;
-    std::string line = "/";
-    line += name_attribute_read(name, run.standard_dwarf);
-    line += ' ';
-    line += name_form_read(form, run.standard_dwarf);
-    line += '\n';
-    trace_line(run, file, line);
+    char line[2 * max_code_text + 3];
+    char* p = line;
+    *p++ = '/';
+    p = put_attribute_read(p, name, run.standard_dwarf);
+    *p++ = ' ';
+    p = put_form_read(p, form, run.standard_dwarf);
+    *p++ = '\n';
+    trace_line(run, file, std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
 // The parser: reads the declarations from the cursor's position up to the

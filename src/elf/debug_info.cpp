@@ -9,6 +9,7 @@
 #include "elf/format_text.h"
 #include "elf/info_walk.h"
 #include "elf/leb128.h"
+#include "output/char_digits.h"
 
 namespace kestrix::elf {
 
@@ -18,25 +19,31 @@ constexpr std::size_t unit_header_size = 11;
 
 // "% 3d": a blank or a minus sign before the digits, right-aligned in three
 // columns.
-void append_signed_3(std::string& text, int value) {
-    std::string number(1, value < 0 ? '-' : ' ');
-    append_decimal(number, value < 0 ? -std::int64_t{value} : std::int64_t{value});
-    if (number.size() < 3) text.append(3 - number.size(), ' ');
-    text += number;
+char* put_signed_3(char* p, int value) {
+    char number[1 + max_decimal_chars];
+    number[0] = value < 0 ? '-' : ' ';
+    const char* end = put_decimal(number + 1, value < 0 ? -std::int64_t{value} : std::int64_t{value});
+    const auto size = static_cast<std::size_t>(end - number);
+    for (std::size_t i = size; i < 3; ++i) *p++ = ' ';
+    return put_text(p, std::string_view(number, size));
 }
 
-// "/[0x%04X] Tag[%s] Used .debug_addrev Section[% 3d] *\n", built without
-// printf: there is one for every entry of the pass.
-void trace_entry(InfoWalk& walk, std::size_t entry_start, std::string_view tag_text, std::uint32_t code) {
+// "/[0x%04X] Tag[%s] Used .debug_addrev Section[% 3d] *\n", built in place:
+// there is one for every entry of the pass. The tag is that of `decl`, or
+// "Null entry" without one.
+void trace_entry(InfoWalk& walk, std::size_t entry_start, const AbbrevDecl* decl, std::uint32_t code) {
     if (!walk.run.tracing()) return;
-    std::string line = "/[0x";
-    append_hex(line, static_cast<unsigned>(entry_start - walk.section_start), 4);
-    line += "] Tag[";
-    line += tag_text;
-    line += "] Used .debug_addrev Section[";
-    append_signed_3(line, static_cast<int>(code));
-    line += "] *\n";
-    trace_line(walk.run, walk.symbol_file, line);
+    char line[64 + max_code_text];
+    const auto offset = static_cast<std::uint32_t>(entry_start - walk.section_start);
+    char* p = put_text(line, "/[0x");
+    for (std::uint32_t digits = 0x1000; digits > 1 && offset < digits; digits >>= 4) *p++ = '0';
+    p = put_hex(p, offset);
+    p = put_text(p, "] Tag[");
+    p = decl ? put_tag_read(p, decl->tag, walk.run.standard_dwarf) : put_text(p, "Null entry");
+    p = put_text(p, "] Used .debug_addrev Section[");
+    p = put_signed_3(p, static_cast<int>(code));
+    p = put_text(p, "] *\n");
+    trace_line(walk.run, walk.symbol_file, std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
 void flush_symbol(InfoWalk& walk) {
@@ -59,10 +66,10 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
         const std::uint32_t code = read_uleb128(cursor);
         const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
         if (!decl) {
-            trace_entry(walk, entry_start, "Null entry", code);
+            trace_entry(walk, entry_start, nullptr, code);
             continue;
         }
-        if (walk.run.tracing()) trace_entry(walk, entry_start, name_tag_read(decl->tag, walk.run.standard_dwarf), code);
+        trace_entry(walk, entry_start, decl, code);
         // Every entry of the pass counts its references afresh: unnamed
         // entries (parameters of prototypes, say) leave the table as it is,
         // and their counts must not use up those of the next named symbol.

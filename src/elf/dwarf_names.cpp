@@ -1,9 +1,10 @@
 #include "elf/dwarf_names.h"
 
+#include <cstring>
 #include <string_view>
 
-#include "driver/out_stream.h"
 #include "elf/dwarf_codes.h"
+#include "output/char_digits.h"
 
 namespace kestrix::elf {
 
@@ -238,40 +239,76 @@ std::string_view find_name(const CodeName (&table)[N], std::uint32_t code, std::
 }
 
 // name + "(0x%02X)" + blanks filling the format out to `width` characters.
-std::string code_text(std::string_view name, std::uint32_t code, std::size_t width) {
-    std::string text(name);
-    text += "(0x";
-    append_hex(text, code, 2);
-    text += ')';
+char* put_code_text(char* p, std::string_view name, std::uint32_t code, std::size_t width) {
+    p = put_text(p, name);
+    p = put_text(p, code < 0x10 ? "(0x0" : "(0x");
+    p = put_hex(p, code);
+    *p++ = ')';
     const std::size_t format_length = name.size() + code_format_length;
-    if (format_length < width) text.append(width - format_length, ' ');
-    return text;
+    if (format_length < width) {
+        std::memset(p, ' ', width - format_length);
+        p += width - format_length;
+    }
+    return p;
+}
+
+constexpr std::size_t attribute_width = 35;
+constexpr std::size_t form_width = 26;
+constexpr std::size_t encoding_width = 29;
+// DW_TAG_typedef's format has one blank fewer than the others.
+constexpr std::size_t tag_width = 38;
+constexpr std::size_t typedef_width = 37;
+
+// Every text fits in max_code_text: the longest name with "(0x", eight
+// digits and ")", or the widest padding.
+template <std::size_t N>
+constexpr bool fits_code_text(const CodeName (&table)[N]) {
+    for (const CodeName& entry : table)
+        if (entry.name.size() + 12 > max_code_text) return false;
+    return true;
+}
+static_assert(fits_code_text(attribute_names) && fits_code_text(standard_attribute_names) &&
+              fits_code_text(form_names) && fits_code_text(standard_form_names) && fits_code_text(tag_names) &&
+              fits_code_text(standard_tag_names) && fits_code_text(encoding_names) && tag_width <= max_code_text);
+static_assert(sizeof("DW_TAG_??????") + 12 <= max_code_text);
+
+std::string as_text(char* (*put)(char*, std::uint32_t, bool), std::uint32_t code, bool standard) {
+    char text[max_code_text];
+    return std::string(text, static_cast<std::size_t>(put(text, code, standard) - text));
 }
 
 }  // namespace
 
-std::string name_attribute_read(std::uint32_t code, bool standard) {
+char* put_attribute_read(char* p, std::uint32_t code, bool standard) {
     std::string_view name = find_name(attribute_names, code, "DW_AT_??????");
     if (standard && name == "DW_AT_??????") name = find_name(standard_attribute_names, code, name);
-    return code_text(name, code, 35);
+    return put_code_text(p, name, code, attribute_width);
 }
 
-std::string name_encoding(std::uint32_t code) {
-    return code_text(find_name(encoding_names, code, "DW_ATE_??????"), code, 29);
-}
-
-std::string name_form_read(std::uint32_t code, bool standard) {
+char* put_form_read(char* p, std::uint32_t code, bool standard) {
     std::string_view name = find_name(form_names, code, "DW_??????");
     if (standard && name == "DW_??????") name = find_name(standard_form_names, code, name);
-    return code_text(name, code, 26);
+    return put_code_text(p, name, code, form_width);
 }
 
-std::string name_tag_read(std::uint32_t code, bool standard) {
-    // DW_TAG_typedef's format has one blank fewer than the others.
-    const std::size_t width = code == DW_TAG_typedef ? 37 : 38;
+char* put_tag_read(char* p, std::uint32_t code, bool standard) {
     std::string_view name = find_name(tag_names, code, "DW_TAG_??????");
     if (standard && name == "DW_TAG_??????") name = find_name(standard_tag_names, code, name);
-    return code_text(name, code, width);
+    return put_code_text(p, name, code, code == DW_TAG_typedef ? typedef_width : tag_width);
+}
+
+std::string name_attribute_read(std::uint32_t code, bool standard) {
+    return as_text(put_attribute_read, code, standard);
+}
+
+std::string name_form_read(std::uint32_t code, bool standard) { return as_text(put_form_read, code, standard); }
+
+std::string name_tag_read(std::uint32_t code, bool standard) { return as_text(put_tag_read, code, standard); }
+
+std::string name_encoding(std::uint32_t code) {
+    char text[max_code_text];
+    char* end = put_code_text(text, find_name(encoding_names, code, "DW_ATE_??????"), code, encoding_width);
+    return std::string(text, static_cast<std::size_t>(end - text));
 }
 
 std::string name_tag(std::uint32_t code) { return name_tag_read(code, false); }

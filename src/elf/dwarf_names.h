@@ -5,6 +5,7 @@
 // characters short of it). Unknown codes get the table's fallback name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,5 +21,13 @@ std::string name_tag_read(std::uint32_t code, bool standard);
 std::string name_attribute_read(std::uint32_t code, bool standard);
 std::string name_form_read(std::uint32_t code, bool standard);
 std::string name_encoding(std::uint32_t code);
+
+// The same texts put straight into a buffer of at least max_code_text
+// characters, for the trace lines of every entry and attribute; each returns
+// the position after what it wrote.
+constexpr std::size_t max_code_text = 64;
+char* put_tag_read(char* p, std::uint32_t code, bool standard);
+char* put_attribute_read(char* p, std::uint32_t code, bool standard);
+char* put_form_read(char* p, std::uint32_t code, bool standard);
 
 }  // namespace kestrix::elf

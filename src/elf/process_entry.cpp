@@ -6,6 +6,7 @@
 #include "elf/dwarf_names.h"
 #include "elf/info_walk.h"
 #include "elf/leb128.h"
+#include "output/char_digits.h"
 
 namespace kestrix::elf {
 
@@ -79,19 +80,24 @@ void add_member_entry(InfoWalk& walk, std::size_t position, int depth) {
     if (walk.symbol.last_entry == struct_table_size - 1) walk.symbol.overflow_members.insert(position);
 }
 
-void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, const std::string& text,
-                     const std::string& extra) {
-    std::string line = "/ ";
-    line += name_attribute_read(name, walk.run.standard_dwarf);
-    line += ' ';
-    line += name_form_read(form, walk.run.standard_dwarf);
-    line += ' ';
-    line += text;
-    line += ' ';
-    line += extra;
-    if (line.size() > max_attribute_line) line.resize(max_attribute_line);
-    line += '\n';
-    trace_line(walk.run, walk.symbol_file, line);
+// "/ " + attribute + ' ' + form + ' ' + text + ' ' + extra, cut to
+// max_attribute_line characters, and the line end: built in place, as every
+// attribute of a traced walk has one.
+void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, std::string_view text,
+                     std::string_view extra) {
+    static_assert(2 + 2 * max_code_text + 2 <= max_attribute_line);
+    char line[max_attribute_line + 1];
+    char* const end = line + max_attribute_line;
+    char* p = put_text(line, "/ ");
+    p = put_attribute_read(p, name, walk.run.standard_dwarf);
+    *p++ = ' ';
+    p = put_form_read(p, form, walk.run.standard_dwarf);
+    *p++ = ' ';
+    p = put_text(p, text.substr(0, static_cast<std::size_t>(end - p)));
+    if (p != end) *p++ = ' ';
+    p = put_text(p, extra.substr(0, static_cast<std::size_t>(end - p)));
+    *p++ = '\n';
+    trace_line(walk.run, walk.symbol_file, std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
 // Counts one more reference followed for the current entry; false once
