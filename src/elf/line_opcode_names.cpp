@@ -3,15 +3,22 @@
 #include <string_view>
 
 #include "driver/out_stream.h"
+#include "output/char_digits.h"
 #include "elf/dwarf_codes.h"
 
 namespace kestrix::elf {
 
 namespace {
 
+// A code and its format, with the place of the format's one "%02X" found
+// when the table is built.
 struct OpcodeFormat {
     std::uint8_t code;
-    const char* format;
+    std::string_view format;
+    std::size_t directive;
+
+    constexpr OpcodeFormat(std::uint8_t opcode, std::string_view text)
+        : code(opcode), format(text), directive(text.find("%02X")) {}
 };
 
 // The formats, padded so that a two-digit number makes 26 characters.
@@ -58,34 +65,44 @@ constexpr ContentTypeName content_type_names[] = {
 };
 
 template <std::size_t N>
-const char* find_format(const OpcodeFormat (&table)[N], std::uint8_t code) {
+const OpcodeFormat* find_format(const OpcodeFormat (&table)[N], std::uint8_t code) {
     for (const OpcodeFormat& entry : table)
-        if (entry.code == code) return entry.format;
+        if (entry.code == code) return &entry;
     return nullptr;
 }
 
-// Appends `format` with its one "%02X" replaced by the opcode in two
-// upper-case hexadecimal digits: what printf would make of it, without
-// printf, for every opcode of every traced program.
-void append_code_format(std::string& text, std::string_view format, std::uint8_t code) {
-    const std::size_t directive = format.find("%02X");
-    text += format.substr(0, directive);
-    append_hex(text, code, 2);
-    text += format.substr(directive + 4);
+// `format` with its "%02X" replaced by the code in two upper-case
+// hexadecimal digits: what printf would make of it, without printf, for
+// every opcode of every traced program.
+char* put_code_format(char* p, const OpcodeFormat& format, std::uint8_t code) {
+    p = put_text(p, format.format.substr(0, format.directive));
+    p = put_text(p, std::string_view(&hex_pairs[2 * code], 2));
+    return put_text(p, format.format.substr(format.directive + 4));
 }
+
+constexpr OpcodeFormat special_opcode_format{0, "DW_special(0x%02X)          "};
+constexpr OpcodeFormat declared_standard_opcode_format{0, "DW_standard(0x%02X)         "};
+
+// Every format fits in max_opcode_name characters.
+template <std::size_t N>
+constexpr bool fits_opcode_name(const OpcodeFormat (&table)[N]) {
+    for (const OpcodeFormat& entry : table)
+        if (entry.directive == std::string_view::npos || entry.format.size() - 2 > max_opcode_name) return false;
+    return true;
+}
+static_assert(fits_opcode_name(standard_opcode_formats) && fits_opcode_name(extended_opcode_formats) &&
+              fits_opcode_name(later_standard_opcode_formats) && fits_opcode_name(later_extended_opcode_formats));
 
 }  // namespace
 
-bool name_later_standard_opcode(std::string& text, std::uint8_t opcode) {
-    const char* format = find_format(later_standard_opcode_formats, opcode);
-    if (format) append_code_format(text, format, opcode);
-    return format != nullptr;
+char* put_later_standard_opcode(char* p, std::uint8_t opcode) {
+    const OpcodeFormat* format = find_format(later_standard_opcode_formats, opcode);
+    return format ? put_code_format(p, *format, opcode) : nullptr;
 }
 
-bool name_later_extended_opcode(std::string& text, std::uint8_t sub_opcode) {
-    const char* format = find_format(later_extended_opcode_formats, sub_opcode);
-    if (format) append_code_format(text, format, sub_opcode);
-    return format != nullptr;
+char* put_later_extended_opcode(char* p, std::uint8_t sub_opcode) {
+    const OpcodeFormat* format = find_format(later_extended_opcode_formats, sub_opcode);
+    return format ? put_code_format(p, *format, sub_opcode) : nullptr;
 }
 
 void name_line_content_type(std::string& text, std::uint32_t content_type) {
@@ -98,23 +115,20 @@ void name_line_content_type(std::string& text, std::uint32_t content_type) {
     text += ") ";
 }
 
-void name_standard_opcode(std::string& text, std::uint8_t opcode) {
-    const char* format = find_format(standard_opcode_formats, opcode);
-    if (!format) return name_special_opcode(text, opcode);
-    append_code_format(text, format, opcode);
+char* put_standard_opcode(char* p, std::uint8_t opcode) {
+    const OpcodeFormat* format = find_format(standard_opcode_formats, opcode);
+    return format ? put_code_format(p, *format, opcode) : put_special_opcode(p, opcode);
 }
 
-void name_special_opcode(std::string& text, std::uint8_t opcode) {
-    append_code_format(text, "DW_special(0x%02X)          ", opcode);
+char* put_special_opcode(char* p, std::uint8_t opcode) { return put_code_format(p, special_opcode_format, opcode); }
+
+char* put_declared_standard_opcode(char* p, std::uint8_t opcode) {
+    return put_code_format(p, declared_standard_opcode_format, opcode);
 }
 
-void name_declared_standard_opcode(std::string& text, std::uint8_t opcode) {
-    append_code_format(text, "DW_standard(0x%02X)         ", opcode);
-}
-
-void name_extended_opcode(std::string& text, std::uint8_t sub_opcode) {
-    if (const char* format = find_format(extended_opcode_formats, sub_opcode))
-        append_code_format(text, format, sub_opcode);
+char* put_extended_opcode(char* p, std::uint8_t sub_opcode) {
+    const OpcodeFormat* format = find_format(extended_opcode_formats, sub_opcode);
+    return format ? put_code_format(p, *format, sub_opcode) : p;
 }
 
 }  // namespace kestrix::elf

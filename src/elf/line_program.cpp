@@ -1,13 +1,14 @@
 #include "elf/line_program.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdarg>
+#include <memory>
 
 #include "driver/trace.h"
 #include "elf/dwarf_codes.h"
-#include "elf/format_text.h"
 #include "elf/leb128.h"
 #include "elf/line_opcode_names.h"
+#include "output/char_digits.h"
 #include "output/output_files.h"
 
 namespace kestrix::elf {
@@ -17,6 +18,41 @@ namespace {
 // Longest trace text of one opcode; the rest of a long operand list is
 // passed over without being shown.
 constexpr std::size_t opcode_text_limit = 1023;
+
+// Longest piece of trace text added at once: an opcode's name or one
+// operand's text ("dl(-2147483648) line(-2147483648) da(0xFFFFFFFF)
+// adr(0xFFFFFFFF) " is the longest).
+constexpr std::size_t max_piece = 96;
+
+// The trace line of the current opcode, "/ " + its text + "\n", built in
+// place. The text takes no more pieces once it holds opcode_text_limit
+// characters, and is cut there.
+class OpcodeLine {
+public:
+    void clear() { end_ = text_start; }
+    bool full() const { return end_ - text_start >= opcode_text_limit; }
+    // Where the next piece goes: there is room for max_piece characters.
+    char* tail() { return chars_.data() + end_; }
+    void grow_to(const char* p) { end_ = static_cast<std::size_t>(p - chars_.data()); }
+    std::string_view finish() {
+        end_ = std::min(end_, text_start + opcode_text_limit);
+        chars_[end_++] = '\n';
+        return {chars_.data(), end_};
+    }
+
+private:
+    static constexpr std::size_t text_start = 2;
+    std::array<char, text_start + opcode_text_limit + max_piece + 1> chars_{'/', ' '};
+    std::size_t end_ = text_start;
+};
+
+// Puts "label(0x" + upper-case hexadecimal + ") ": the usual operand piece.
+char* put_hex_operand(char* p, std::string_view label, std::uint32_t value) {
+    p = put_text(p, label);
+    p = put_text(p, "(0x");
+    p = put_hex(p, value);
+    return put_text(p, ") ");
+}
 
 struct ProgramRun {
     ElfState& elf;
@@ -28,22 +64,23 @@ struct ProgramRun {
     bool standard = false;
     std::uint32_t op_index = 0;      // "-g": the operation within a VLIW instruction
     std::uint32_t written_file = 0;  // "-g": the slot of the last file line written
-    std::string text;  // the current opcode's trace text, built only while tracing
-    std::string line;  // the trace line of the opcode
+    // The current opcode's trace line, built only while tracing.
+    std::unique_ptr<OpcodeLine> line;
     // The advance of every special opcode under this unit's header, worked
     // out once rather than divided out row by row.
     std::array<special_advance, 256> specials{};
 
     OutStream& line_file() { return elf.context.files.line_file; }
 
-    // Appends to the trace text, until it reaches its limit. Called only
-    // while tracing.
-    void show(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-        if (text.size() >= opcode_text_limit) return;
-        va_list args;
-        va_start(args, fmt);
-        text += format_text_va(fmt, args);
-        va_end(args);
+    // Adds one piece to the trace text, put by `put` (at most max_piece
+    // characters), until the text reaches its limit. Only while tracing.
+    template <typename Put>
+    void show(Put put) {
+        if (!tracing || line->full()) return;
+        line->grow_to(put(line->tail()));
+    }
+    void show_hex(std::string_view label, std::uint32_t value) {
+        show([&](char* p) { return put_hex_operand(p, label, value); });
     }
 };
 
@@ -162,16 +199,17 @@ void define_file(ProgramRun& run, ByteCursor operands) {
 bool run_extended(ProgramRun& run, ByteCursor& program) {
     const std::uint32_t length = read_uleb128(program);
     if (program.failed()) return false;
-    if (run.tracing) run.show("length(0x%X) ", length);
+    run.show_hex("length", length);
     if (length == 0) return true;
     if (!program.has(length)) return false;
     ByteCursor op = program.sub(length);
     const std::uint8_t sub_opcode = op.u8();
     if (run.tracing) {
-        if (!run.standard || !name_later_extended_opcode(run.text, sub_opcode))
-            name_extended_opcode(run.text, sub_opcode);
-        for (ByteCursor shown = op; !shown.at_end() && run.text.size() < opcode_text_limit;)
-            run.show("sub(0x%X) ", shown.u8());
+        run.show([&](char* p) {
+            char* named = run.standard ? put_later_extended_opcode(p, sub_opcode) : nullptr;
+            return named ? named : put_extended_opcode(p, sub_opcode);
+        });
+        for (ByteCursor shown = op; !shown.at_end() && !run.line->full();) run.show_hex("sub", shown.u8());
     }
     switch (sub_opcode) {
         case DW_LNE_end_sequence: run.standard ? end_standard_sequence(run) : end_sequence(run); break;
@@ -182,29 +220,38 @@ bool run_extended(ProgramRun& run, ByteCursor& program) {
     return true;
 }
 
-// The operand texts of the two opcodes that make most rows, built without
-// printf: "dl(%d) line(%d) da(0x%X) adr(0x%X) " and "Lines(%d)
-// Address(0x%X) ". Both are far shorter than the text's limit.
+// The operand texts of the two opcodes that make most rows: "dl(%d)
+// line(%d) da(0x%X) adr(0x%X) " and "Lines(%d) Address(0x%X) ".
 void show_special_row(ProgramRun& run, const special_advance& step) {
-    std::string& text = run.text;
-    text += "dl(";
-    append_decimal(text, step.line);
-    text += ") line(";
-    append_decimal(text, as_signed(run.regs.line));
-    text += ") da(0x";
-    append_hex(text, step.address, 1);
-    text += ") adr(0x";
-    append_hex(text, run.regs.address, 1);
-    text += ") ";
+    run.show([&](char* p) {
+        p = put_text(p, "dl(");
+        p = put_decimal(p, step.line);
+        p = put_text(p, ") line(");
+        p = put_decimal(p, as_signed(run.regs.line));
+        p = put_text(p, ") ");
+        p = put_hex_operand(p, "da", step.address);
+        return put_hex_operand(p, "adr", run.regs.address);
+    });
 }
 
 void show_copied_row(ProgramRun& run) {
-    std::string& text = run.text;
-    text += "Lines(";
-    append_decimal(text, as_signed(run.regs.line));
-    text += ") Address(0x";
-    append_hex(text, run.regs.address, 1);
-    text += ") ";
+    run.show([&](char* p) {
+        p = put_text(p, "Lines(");
+        p = put_decimal(p, as_signed(run.regs.line));
+        p = put_text(p, ") ");
+        return put_hex_operand(p, "Address", run.regs.address);
+    });
+}
+
+// "label(0x%x) adr(0x%X) ": an address advance with the new address.
+void show_address_advance(ProgramRun& run, std::string_view label, std::uint32_t advance) {
+    run.show([&](char* p) {
+        p = put_text(p, label);
+        p = put_text(p, "(0x");
+        p = put_lower_hex(p, advance);
+        p = put_text(p, ") ");
+        return put_hex_operand(p, "adr", run.regs.address);
+    });
 }
 
 void run_special(ProgramRun& run, std::uint8_t opcode) {
@@ -218,7 +265,7 @@ void run_special(ProgramRun& run, std::uint8_t opcode) {
         run.regs.address += step.address;
     }
     record_row(run);
-    if (run.tracing) show_special_row(run, step);
+    show_special_row(run, step);
 }
 
 // Standard opcodes 1 to 9 act by their DWARF 2 meaning whatever lengths the
@@ -228,7 +275,7 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
     switch (opcode) {
         case DW_LNS_copy:
             record_row(run);
-            if (run.tracing) show_copied_row(run);
+            show_copied_row(run);
             return true;
         case DW_LNS_advance_pc: {
             const std::uint32_t n = read_uleb128(program);
@@ -237,27 +284,33 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
                 advance_operations(run, n);
             else
                 regs.address += n * run.unit.header.minimum_instruction_length;
-            if (run.tracing) run.show("pc(0x%x) adr(0x%X) ", n, regs.address);
+            show_address_advance(run, "pc", n);
             return true;
         }
         case DW_LNS_advance_line: {
             const std::int32_t n = read_sleb128(program);
             if (program.failed()) return false;
             regs.line += static_cast<std::uint32_t>(n);
-            if (run.tracing) run.show("op(%d) line(%d) ", n, as_signed(regs.line));
+            run.show([&](char* p) {
+                p = put_text(p, "op(");
+                p = put_decimal(p, n);
+                p = put_text(p, ") line(");
+                p = put_decimal(p, as_signed(regs.line));
+                return put_text(p, ") ");
+            });
             return true;
         }
         case DW_LNS_set_file: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed()) return false;
             run.standard ? change_standard_file(run, n) : change_file(run, n);
-            if (run.tracing) run.show("op(0x%X) ", n);
+            run.show_hex("op", n);
             return true;
         }
         case DW_LNS_set_column: {
             const std::uint32_t n = read_uleb128(program);
             if (program.failed()) return false;
-            if (run.tracing) run.show("op(0x%X) ", n);
+            run.show_hex("op", n);
             return true;
         }
         case DW_LNS_const_add_pc:
@@ -266,7 +319,10 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
             if (run.standard) {
                 const std::uint32_t before = regs.address;
                 advance_operations(run, run.specials[255].operations);
-                if (run.tracing) run.show("da(0x%X) adr(0x%X) ", regs.address - before, regs.address);
+                run.show([&](char* p) {
+                    p = put_hex_operand(p, "da", regs.address - before);
+                    return put_hex_operand(p, "adr", regs.address);
+                });
             } else {
                 regs.address += run.specials[255].address;
             }
@@ -278,13 +334,13 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
             if (program.failed()) return false;
             regs.address += n;  // not scaled
             run.op_index = 0;
-            if (run.tracing) run.show("fix(0x%x) adr(0x%X) ", n, regs.address);
+            show_address_advance(run, "fix", n);
             return true;
         }
         case DW_LNS_set_isa: {  // "-g" only
             const std::uint32_t n = read_uleb128(program);
             if (program.failed()) return false;
-            if (run.tracing) run.show("op(0x%X) ", n);
+            run.show_hex("op", n);
             return true;
         }
         default:  // DW_LNS_negate_stmt, DW_LNS_set_basic_block, set_prologue_end, set_epilogue_begin
@@ -305,19 +361,22 @@ bool run_declared_standard(ProgramRun& run, ByteCursor& program, std::uint8_t op
     for (std::uint8_t i = 0; i < operands; ++i) {
         const std::uint32_t n = read_uleb128(program);
         if (program.failed()) return false;
-        if (run.tracing) run.show("op(0x%X) ", n);
+        run.show_hex("op", n);
     }
     return true;
 }
 
-// "/ %s\n" with the opcode's trace text, built in a line kept from opcode
-// to opcode.
-void trace_opcode(ProgramRun& run) {
-    if (run.text.size() > opcode_text_limit) run.text.resize(opcode_text_limit);
-    run.line.assign("/ ");
-    run.line += run.text;
-    run.line += '\n';
-    trace_line(run.elf.context.run, &run.line_file(), run.line);
+void trace_opcode(ProgramRun& run) { trace_line(run.elf.context.run, &run.line_file(), run.line->finish()); }
+
+// The name of the first byte of an opcode.
+char* put_opcode_name(const ProgramRun& run, char* p, std::uint8_t opcode, unsigned first_special) {
+    if (opcode == DW_LNS_extended_op) return put_standard_opcode(p, opcode);
+    if (opcode >= first_special) return put_special_opcode(p, opcode);
+    if (opcode <= last_known_standard(run)) {
+        char* named = run.standard ? put_later_standard_opcode(p, opcode) : nullptr;
+        return named ? named : put_standard_opcode(p, opcode);
+    }
+    return put_declared_standard_opcode(p, opcode);
 }
 
 }  // namespace
@@ -342,7 +401,8 @@ special_advance standard_special_opcode_advance(std::uint8_t opcode, const line_
 
 PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
     ProgramRun run{elf, unit, slots, line_registers{}, elf.context.run.tracing(), elf.context.run.standard_dwarf,
-                   0, 0, std::string{}, std::string{}, {}};
+                   0, 0, nullptr, {}};
+    if (run.tracing) run.line = std::make_unique<OpcodeLine>();
     for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode) {
         const auto code = static_cast<std::uint8_t>(opcode);
         run.specials[opcode] = run.standard ? standard_special_opcode_advance(code, unit.header)
@@ -354,19 +414,18 @@ PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, B
     const unsigned first_special = unit.header.opcode_base == 0 ? 1u : unit.header.opcode_base;
     while (!program.at_end()) {
         const std::uint8_t opcode = program.u8();
-        run.text.clear();
+        if (run.tracing) {
+            run.line->clear();
+            run.show([&](char* p) { return put_opcode_name(run, p, opcode, first_special); });
+        }
         bool read = true;
         if (opcode == DW_LNS_extended_op) {
-            if (run.tracing) name_standard_opcode(run.text, opcode);
             read = run_extended(run, program);
         } else if (opcode >= first_special) {
-            if (run.tracing) name_special_opcode(run.text, opcode);
             run_special(run, opcode);
         } else if (opcode <= last_known_standard(run)) {
-            if (run.tracing && !name_later_standard_opcode(run.text, opcode)) name_standard_opcode(run.text, opcode);
             read = run_standard(run, program, opcode);
         } else {
-            if (run.tracing) name_declared_standard_opcode(run.text, opcode);
             read = run_declared_standard(run, program, opcode);
         }
         // An extended opcode whose length runs past the unit stops without
