@@ -76,7 +76,7 @@ void walk_unit_entries(InfoWalk& walk, std::size_t first_entry, std::size_t unit
         ++walk.symbol.serial;
         process_entry(walk, cursor, decl->tag, *decl, 0);
         if (walk.building_symbol()) flush_symbol(walk);
-        if (walk.hand_off) walk.hand_off->between_entries();
+        if (walk.hand_off) walk.hand_off->between_steps();
     }
 }
 

@@ -33,6 +33,7 @@
 #include "elf/elf_state.h"
 #include "elf/form_value.h"
 #include "elf/location_op.h"
+#include "elf/ordered_units.h"
 #include "output/struct_table.h"
 
 namespace kestrix::elf {
@@ -147,17 +148,6 @@ struct WalkScratch {
     std::vector<std::size_t> skip_checkpoints;
 };
 
-// A walker on a thread of its own writes into buffers; between the
-// entries of the pass it may hand them on to the output files, or wait for
-// its turn to (unit_workers.cpp).
-class UnitHandOff {
-public:
-    virtual void between_entries() = 0;
-
-protected:
-    ~UnitHandOff() = default;
-};
-
 struct InfoWalk {
     // Wiring: the conversion and where ".debug_info" lies in the input.
     ElfState& elf;
@@ -170,7 +160,7 @@ struct InfoWalk {
     FollowGuard follow;
     UnitMemos unit;
     WalkScratch scratch;
-    UnitHandOff* hand_off = nullptr;  // null: the walk writes straight to the output
+    UnitHandOff* hand_off = nullptr;  // null: the walk writes straight to the output (ordered_units.h)
 
     explicit InfoWalk(ElfState& e) : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
     struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }
