@@ -107,6 +107,45 @@ PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byt
     return run_line_program(elf, unit, slots, unit_bytes.at(static_cast<std::size_t>(program_start)));
 }
 
+PassEnd read_numbered_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section,
+                                int unit_number) {
+    clear_line_slots(slots);
+    if (elf.context.run.tracing()) {
+        trace_line(elf.context.run, &elf.context.files.line_file,
+                   format_text("/<<<<<<<<<<<<<<<<<<<< .debug_line Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit_number));
+    }
+    const std::size_t unit_start = section.position();
+    const PassEnd unit_end = elf.context.run.standard_dwarf ? read_standard_line_unit(elf, unit, slots, section)
+                                                            : read_line_unit(elf, unit, slots, section);
+    if (!unit_end) return unit_end;
+    // A unit always moves the walk on.
+    if (section.position() <= unit_start) return PassEnd::stopped({unit_start, StopCause::bad_value});
+    return PassEnd::done();
+}
+
+std::vector<std::size_t> plan_line_units(const ElfState& elf, ByteCursor section) {
+    std::vector<std::size_t> units;
+    while (!section.at_end()) {
+        if (units.size() == max_planned_line_units) return {};
+        units.push_back(section.position());
+        ByteCursor length_field = section;
+        const std::uint32_t length = elf.context.run.standard_dwarf ? length_field.u32() : length_field.be32();
+        if (length_field.failed()) break;
+        std::uint64_t unit_size = unit_length_bytes + std::uint64_t{length};
+        if (elf.context.run.standard_dwarf && length == dwarf64_escape) {
+            const std::uint64_t long_length = length_field.number(8);
+            if (length_field.failed() || long_length > section.remaining() - dwarf64_length_bytes) break;
+            unit_size = dwarf64_length_bytes + long_length;
+        } else if (elf.context.run.standard_dwarf && length >= first_reserved_length) {
+            break;
+        }
+        // A unit that runs past the section stops the pass.
+        if (unit_size > section.remaining()) break;
+        section.skip(static_cast<std::size_t>(unit_size));
+    }
+    return units;
+}
+
 PassEnd read_debug_line(ElfState& elf) {
     // Under "-g" the section is the one named exactly ".debug_line", not
     // ".debug_line_str". Only a section that lies wholly inside the input is
@@ -115,20 +154,13 @@ PassEnd read_debug_line(ElfState& elf) {
         elf.context.run.standard_dwarf ? find_section_window(elf, ".debug_line") : elf.line_window;
     if (window.index == 0 || !window.whole) return PassEnd::absent();
     ByteCursor section = window_cursor(elf, window);
-    // The slots hold 10000 addresses: on the heap, not the stack.
-    auto slots = std::make_unique<LineSlots>();
     LineUnitState unit;
     if (elf.context.run.standard_dwarf) unit.strings = find_line_string_sections(elf);
+    if (PassEnd end; read_line_units_on_threads(elf, section, unit, end)) return end;
+    // The slots hold 10000 addresses: on the heap, not the stack.
+    auto slots = std::make_unique<LineSlots>();
     for (int unit_number = 0; !section.at_end(); ++unit_number) {
-        clear_line_slots(*slots);
-        trace_line(elf.context.run, &elf.context.files.line_file,
-                   format_text("/<<<<<<<<<<<<<<<<<<<< .debug_line Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit_number));
-        const std::size_t unit_start = section.position();
-        const PassEnd unit_end = elf.context.run.standard_dwarf ? read_standard_line_unit(elf, unit, *slots, section)
-                                                                : read_line_unit(elf, unit, *slots, section);
-        if (!unit_end) return unit_end;
-        // A unit always moves the walk on.
-        if (section.position() <= unit_start) return PassEnd::stopped({unit_start, StopCause::bad_value});
+        if (PassEnd end = read_numbered_line_unit(elf, unit, *slots, section, unit_number); !end) return end;
     }
     return PassEnd::done();
 }

@@ -432,6 +432,7 @@ PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, B
         // failing the cursor.
         if (!read) return PassEnd::stopped(program, StopCause::past_end);
         if (run.tracing) trace_opcode(run);
+        if (unit.hand_off) unit.hand_off->between_steps();
     }
     return PassEnd::done();
 }

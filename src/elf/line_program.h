@@ -9,6 +9,7 @@
 #include "elf/elf_state.h"
 #include "elf/line_entry_formats.h"
 #include "elf/line_header.h"
+#include "elf/ordered_units.h"
 #include "output/line_slots.h"
 
 namespace kestrix::elf {
@@ -20,6 +21,9 @@ struct LineUnitState {
     std::uint32_t current_file = 0;  // slot of the file whose rows are collected
     // "-g": the string sections of version 5 entries, found once per pass.
     LineStringSections strings;
+    // Null: the program writes straight to the output; else it is one of
+    // several read at once, asked between opcodes (ordered_units.h).
+    UnitHandOff* hand_off = nullptr;
 };
 
 // The file slot of file number `file_number` of the unit: the number less

@@ -1,0 +1,108 @@
+// The units of ".debug_line" read on several threads. Units are
+// independent: each reads its own header and file table into a fresh
+// table and its rows into emptied slots, and its output depends on nothing
+// an earlier unit did. Each worker reads whole units with its own copy of
+// the reader's state into buffers of its own, and the buffers reach the
+// line file and the console in unit order (ordered_units.h), so the output
+// is byte for byte that of one pass over the units in order.
+#include "elf/debug_line.h"
+#include "elf/ordered_units.h"
+
+#if KESTRIX_HAVE_THREADS
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace kestrix::elf {
+
+namespace {
+
+// One worker: its own run (line counter, trace switch, console buffer),
+// line file buffer, copy of the reader's state, unit state and slots.
+class LineUnitWorker final : public UnitHandOff {
+public:
+    LineUnitWorker(ElfState& main, OrderedOutput& output, ByteCursor section, const std::vector<std::size_t>& units,
+                   const LineUnitState& start)
+        : output_(output), section_(section), units_(units), context_{run_, main.context.input, files_},
+          elf_(context_, main), unit_(start), slots_(std::make_unique<LineSlots>()),
+          buffers_(output, files_.line_file, main.context.run.console ? &console_ : nullptr) {
+        const RunState& main_run = main.context.run;
+        run_.debug_level = main_run.debug_level;
+        run_.standard_dwarf = main_run.standard_dwarf;
+        if (main_run.console) {
+            run_.console = &console_;
+            console_.utf8_terminal = main_run.console->utf8_terminal;
+        }
+        unit_.hand_off = this;
+    }
+
+    // Takes units until none is left; false when it ran out of memory.
+    bool run() {
+        try {
+            for (std::size_t unit = output_.next_unit(); unit < output_.unit_count(); unit = output_.next_unit()) {
+                if (!output_.wait_for_room(unit)) return true;
+                if (!read_one(unit)) return true;
+            }
+        } catch (const std::bad_alloc&) {
+            output_.abandon();
+            return false;
+        }
+        return true;
+    }
+
+    void between_steps() override { buffers_.between_steps(); }
+
+private:
+    bool read_one(std::size_t unit) {
+        buffers_.start_unit(unit);
+        run_.line_count = 0;
+        ByteCursor cursor = section_.at(units_[unit]);
+        const PassEnd end = read_numbered_line_unit(elf_, unit_, *slots_, cursor, static_cast<int>(unit));
+        if (output_.abandoned()) return false;
+        buffers_.finish_unit(run_.line_count, end ? std::nullopt : std::optional<PassEnd>(end));
+        return true;
+    }
+
+    OrderedOutput& output_;
+    const ByteCursor section_;
+    const std::vector<std::size_t>& units_;
+    RunState run_;
+    OutStream console_;
+    OutputFiles files_;
+    ConversionContext context_;
+    ElfState elf_;
+    LineUnitState unit_;
+    std::unique_ptr<LineSlots> slots_;
+    WorkerOutput buffers_;
+};
+
+}  // namespace
+
+bool read_line_units_on_threads(ElfState& elf, ByteCursor section, const LineUnitState& start, PassEnd& end) {
+    const std::uint32_t threads = std::min(elf.context.run.threads, max_unit_threads);
+    if (threads < 2) return false;
+    const std::vector<std::size_t> units = plan_line_units(elf, section);
+    if (units.size() < 2) return false;
+
+    OrderedOutput output(elf.context.files.line_file, elf.context.run.console, elf.context.run.line_count,
+                         units.size());
+    std::vector<std::unique_ptr<LineUnitWorker>> workers;
+    for (std::uint32_t i = 0; i < threads; ++i)
+        workers.push_back(std::make_unique<LineUnitWorker>(elf, output, section, units, start));
+    run_on_threads(threads, [&](std::uint32_t i) { return workers[i]->run(); });
+    end = output.stop() ? *output.stop() : PassEnd::done();
+    return true;
+}
+
+}  // namespace kestrix::elf
+
+#else
+
+namespace kestrix::elf {
+
+bool read_line_units_on_threads(ElfState&, ByteCursor, const LineUnitState&, PassEnd&) { return false; }
+
+}  // namespace kestrix::elf
+
+#endif
