@@ -59,6 +59,9 @@ bool open_text_file(OutStream& out, const std::string& name) {
     out.failed = false;
     std::FILE* f = std::fopen(name.c_str(), "w");
     if (!f) return false;
+    // The stream gathers its own blocks: stdio passes them on in one write
+    // each rather than splitting them at its buffer.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     out.file = f;
     out.owns_file = true;
     return true;
