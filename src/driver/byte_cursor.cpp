@@ -1,5 +1,7 @@
 #include "driver/byte_cursor.h"
 
+#include <cstring>
+
 namespace kestrix {
 
 std::string_view stop_cause_text(StopCause cause) {
@@ -44,8 +46,8 @@ bool ByteCursor::seek(std::size_t offset) {
 std::string_view ByteCursor::c_string() {
     if (failed()) return {};
     const std::size_t start = pos_;
-    std::size_t at = pos_;
-    while (at < end_ && base_[at] != 0) ++at;
+    const void* zero = start < end_ ? std::memchr(base_ + start, 0, end_ - start) : nullptr;
+    const std::size_t at = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - base_) : end_;
     std::string_view text(reinterpret_cast<const char*>(base_ + start), at - start);
     if (at >= end_) {
         fail(StopCause::unterminated);

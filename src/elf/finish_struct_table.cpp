@@ -8,6 +8,10 @@ namespace kestrix::elf {
 namespace {
 
 void name_floating_type(struct_symbol_entry& entry) {
+    // Both names are matched without regard to case: any other first
+    // letter is passed over at once, as most names are.
+    const char first = entry.typen.empty() ? '\0' : entry.typen[0];
+    if (first != 'd' && first != 'D' && first != 'l' && first != 'L') return;
     if (match_type_name(entry.typen, "double")) {
         if (entry.one_byte == 4) entry.typen = "float";
     } else if (match_type_name(entry.typen, "long double")) {

@@ -184,9 +184,11 @@ void read_index(const ElfState& elf, ByteCursor& cursor, std::uint32_t code, std
     }
     if (cursor.failed()) return;
     index = value.number;
-    switch (form_class(code)) {
+    switch (value.form_class) {
         case FormClass::string:
-            if (code == DW_FORM_strp) take_text(elf.standard.str.text_at(elf, index), value, shown);
+            // A value passed over needs no text.
+            if (shown == ValueText::none) value.text.clear();
+            else if (code == DW_FORM_strp) take_text(elf.standard.str.text_at(elf, index), value, shown);
             else if (code == DW_FORM_line_strp) take_text(elf.standard.line_str.text_at(elf, index), value, shown);
             else resolve_string_index(elf, index, value, shown);
             break;
@@ -264,21 +266,22 @@ void read_standard_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t 
     }
 }
 
-bool known_standard_form(std::uint32_t form) { return form_class(form) != FormClass::unknown; }
-
 void read_standard_form(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
                         ValueText shown) {
-    if (!known_standard_form(form)) return;
+    FormClass named_class = form_class(form);
+    if (named_class == FormClass::unknown) return;
     start_value(value);
     std::uint32_t named = form;
     // Each indirect code consumes at least one byte.
     while (named == DW_FORM_indirect) {
         named = read_uleb128(cursor);
         if (cursor.failed()) return fail_value(cursor, value);
+        named_class = form_class(named);
     }
     value.form = named;
-    value.form_class = form_class(named);
-    if (known_standard_form(named)) read_standard_value(elf, cursor, named, value, shown);
+    value.form_class = named_class;
+    // read_index takes the class from the value.
+    if (named_class != FormClass::unknown) read_standard_value(elf, cursor, named, value, shown);
 }
 
 }  // namespace

@@ -98,6 +98,11 @@ int next_struct_entry(RunState& run, int last_entry) {
     return last_entry;
 }
 
+struct_symbol_entry& make_struct_entries(StructTable& table, std::size_t index) {
+    while (table.entries.size() <= index) table.entries.emplace_back();
+    return table.entries[index];
+}
+
 bool entry_listed(const StructTable& table, int last, std::size_t position) {
     if (last >= table.touched) last = table.touched - 1;
     for (int i = 0; i <= last; ++i)
@@ -111,12 +116,13 @@ std::string_view short_type_name(std::string_view typen) {
     if (typen.empty()) return typen;
     const char first = typen[0];
     if (first != 'u' && first != 'U' && first != 's' && first != 'S') return typen;
-    static constexpr std::pair<std::string_view, std::string_view> short_forms[] = {
-        {"unsigned char", "Uchar"},  {"signed char", "char"},  {"unsigned short", "Ushort"},
-        {"signed short", "short"},   {"unsigned int", "Uint"}, {"signed int", "int"},
-        {"unsigned long", "Ulong"},  {"signed long", "long"},
+    static constexpr std::pair<std::string_view, std::string_view> unsigned_forms[] = {
+        {"unsigned char", "Uchar"}, {"unsigned short", "Ushort"}, {"unsigned int", "Uint"}, {"unsigned long", "Ulong"},
     };
-    for (const auto& [long_form, short_form] : short_forms)
+    static constexpr std::pair<std::string_view, std::string_view> signed_forms[] = {
+        {"signed char", "char"}, {"signed short", "short"}, {"signed int", "int"}, {"signed long", "long"},
+    };
+    for (const auto& [long_form, short_form] : (first == 'u' || first == 'U') ? unsigned_forms : signed_forms)
         if (match_type_name(typen, long_form)) return short_form;
     return typen;
 }

@@ -114,12 +114,15 @@ struct StructTable {
 };
 
 // Entry `index` (0 to 255), marking it in use for the next clear.
+// Makes the entries up to `index`: the rare path of entry_at, out of line.
+struct_symbol_entry& make_struct_entries(StructTable& table, std::size_t index);
 inline struct_symbol_entry& entry_at(StructTable& table, int index) {
     if (index < 0) index = 0;
     if (index >= struct_table_size) index = struct_table_size - 1;
     if (index >= table.touched) table.touched = index + 1;
-    while (table.entries.size() <= static_cast<std::size_t>(index)) table.entries.emplace_back();
-    return table.entries[static_cast<std::size_t>(index)];
+    const auto slot = static_cast<std::size_t>(index);
+    if (slot < table.entries.size()) return table.entries[slot];
+    return make_struct_entries(table, slot);
 }
 // Zeroes every entry in use (all others are already zero).
 void clear_struct_entries(StructTable& table);
