@@ -266,8 +266,34 @@ void read_standard_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t 
     }
 }
 
+// A number of `size` bytes of class `number_class`: the value of most
+// attributes a compiler writes, read straight rather than through the
+// switches of read_standard_value. As start_value and read_fixed would.
+void read_common_number(ByteCursor& cursor, std::uint32_t form, FormClass number_class, std::size_t size,
+                        FormValue& value) {
+    start_value(value);
+    value.form = form;
+    value.form_class = number_class;
+    if (!cursor.has(size)) return fail_value(cursor, value);
+    value.number = cursor.number(size);
+    value.size = static_cast<std::uint32_t>(size);
+}
+
 void read_standard_form(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
                         ValueText shown) {
+    if (shown != ValueText::all) {
+        switch (form) {
+            case DW_FORM_data1: return read_common_number(cursor, form, FormClass::constant, 1, value);
+            case DW_FORM_data2: return read_common_number(cursor, form, FormClass::constant, 2, value);
+            case DW_FORM_data4: return read_common_number(cursor, form, FormClass::constant, 4, value);
+            case DW_FORM_flag: return read_common_number(cursor, form, FormClass::flag, 1, value);
+            case DW_FORM_ref4:
+                read_common_number(cursor, form, FormClass::reference, 4, value);
+                if (!cursor.failed()) value.number += elf.unit.offset - elf.info_window.begin;
+                return;
+            default: break;
+        }
+    }
     FormClass named_class = form_class(form);
     if (named_class == FormClass::unknown) return;
     start_value(value);
