@@ -15,8 +15,10 @@
 // fields and check `failed()` once, as Go's debug/dwarf buf does.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,40 @@ enum class StopCause : std::uint8_t {
 // Byte order of the numbers that number(), u16() and u32() read. Every
 // format is big-endian, but for ELF read with "-g", whose header says.
 enum class ByteOrder : std::uint8_t { big, little };
+
+// The number of `size` bytes (1 to 8) at `p` in `order`. The widths of
+// every field (1, 2, 4, 8) are one load and, where the order is not the
+// machine's, one byte swap; other widths go byte by byte.
+inline std::uint64_t load_number(const std::uint8_t* p, std::size_t size, ByteOrder order) {
+    constexpr ByteOrder machine = std::endian::native == std::endian::little ? ByteOrder::little : ByteOrder::big;
+    const bool swap = order != machine;
+    switch (size) {
+        case 1: return p[0];
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2);
+            return swap ? __builtin_bswap16(v) : v;
+        }
+        case 4: {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return swap ? __builtin_bswap32(v) : v;
+        }
+        case 8: {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            return swap ? __builtin_bswap64(v) : v;
+        }
+        default: break;
+    }
+    std::uint64_t value = 0;
+    if (order == ByteOrder::big) {
+        for (std::size_t i = 0; i < size; ++i) value = (value << 8) | p[i];
+    } else {
+        for (std::size_t i = size; i > 0; --i) value = (value << 8) | p[i - 1];
+    }
+    return value;
+}
 
 // The first stop of a cursor: where (the absolute offset at which the
 // failing read began) and why.
@@ -97,8 +133,7 @@ public:
             fail(size > 8 ? StopCause::too_wide : StopCause::past_end);
             return 0;
         }
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < size; ++i) value = (value << 8) | base_[pos_ + i];
+        const std::uint64_t value = load_number(base_ + pos_, size, ByteOrder::big);
         pos_ += size;
         return value;
     }
@@ -113,8 +148,7 @@ public:
             fail(size > 8 ? StopCause::too_wide : StopCause::past_end);
             return 0;
         }
-        std::uint64_t value = 0;
-        for (std::size_t i = size; i > 0; --i) value = (value << 8) | base_[pos_ + i - 1];
+        const std::uint64_t value = load_number(base_ + pos_, size, ByteOrder::little);
         pos_ += size;
         return value;
     }

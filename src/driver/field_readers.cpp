@@ -32,6 +32,13 @@ namespace {
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
+bool begins_ignoring_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (upper_ascii(text[i]) != upper_ascii(prefix[i])) return false;
+    return true;
+}
+
 std::optional<std::size_t> match_type_name(std::string_view text, std::string_view word) {
     std::size_t i = 0;
     while (i < word.size() && i < text.size() && upper_ascii(text[i]) == upper_ascii(word[i])) ++i;

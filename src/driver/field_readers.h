@@ -65,4 +65,8 @@ std::optional<std::size_t> match_prefix(std::string_view text, std::string_view 
 // nothing.
 std::optional<std::size_t> match_type_name(std::string_view text, std::string_view word);
 
+// Case-insensitive (a-z only) test that `text` begins with `prefix`, with
+// no condition on what follows.
+bool begins_ignoring_case(std::string_view text, std::string_view prefix);
+
 }  // namespace kestrix

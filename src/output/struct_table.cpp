@@ -111,19 +111,21 @@ bool entry_listed(const StructTable& table, int last, std::size_t position) {
 }
 
 std::string_view short_type_name(std::string_view typen) {
-    // Every long form begins with "unsigned" or "signed": any other name is
-    // passed over at its first letter rather than tried eight times.
+    // Every long form is "unsigned " or "signed " and a size word: any
+    // other name is passed over at its first letter, and the size word is
+    // tried only after the sign word matched.
     if (typen.empty()) return typen;
     const char first = typen[0];
-    if (first != 'u' && first != 'U' && first != 's' && first != 'S') return typen;
-    static constexpr std::pair<std::string_view, std::string_view> unsigned_forms[] = {
-        {"unsigned char", "Uchar"}, {"unsigned short", "Ushort"}, {"unsigned int", "Uint"}, {"unsigned long", "Ulong"},
-    };
-    static constexpr std::pair<std::string_view, std::string_view> signed_forms[] = {
-        {"signed char", "char"}, {"signed short", "short"}, {"signed int", "int"}, {"signed long", "long"},
-    };
-    for (const auto& [long_form, short_form] : (first == 'u' || first == 'U') ? unsigned_forms : signed_forms)
-        if (match_type_name(typen, long_form)) return short_form;
+    const bool is_unsigned = first == 'u' || first == 'U';
+    if (!is_unsigned && first != 's' && first != 'S') return typen;
+    const std::string_view sign_word = is_unsigned ? "unsigned " : "signed ";
+    if (!begins_ignoring_case(typen, sign_word)) return typen;
+    static constexpr std::string_view size_words[] = {"char", "short", "int", "long"};
+    static constexpr std::string_view unsigned_forms[] = {"Uchar", "Ushort", "Uint", "Ulong"};
+    static constexpr std::string_view signed_forms[] = {"char", "short", "int", "long"};
+    const std::string_view size_part = typen.substr(sign_word.size());
+    for (std::size_t i = 0; i < std::size(size_words); ++i)
+        if (match_type_name(size_part, size_words[i])) return is_unsigned ? unsigned_forms[i] : signed_forms[i];
     return typen;
 }
 

@@ -110,6 +110,29 @@ TEST(ByteCursor, NumbersInEitherByteOrderAndItIsInherited) {
     EXPECT_TRUE(rest.failed());
 }
 
+// Every width from 1 to 8 in both orders, against the bytes put together
+// one by one; a ninth byte is too wide.
+TEST(ByteCursor, NumbersOfEveryWidth) {
+    const std::vector<std::uint8_t> bytes{0x81, 0x02, 0xF3, 0x04, 0x95, 0x06, 0xA7, 0x08, 0xB9};
+    for (std::size_t size = 1; size <= 8; ++size) {
+        std::uint64_t big = 0, little = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            big = (big << 8) | bytes[i];
+            little |= std::uint64_t{bytes[i]} << (8 * i);
+        }
+        ByteCursor big_cursor = over(bytes);
+        EXPECT_EQ(big_cursor.number(size), big) << size;
+        EXPECT_EQ(big_cursor.position(), size);
+        ByteCursor little_cursor = over(bytes);
+        little_cursor.set_byte_order(ByteOrder::little);
+        EXPECT_EQ(little_cursor.number(size), little) << size;
+        EXPECT_EQ(over(bytes).be(size), big) << size;
+    }
+    ByteCursor too_wide = over(bytes);
+    EXPECT_EQ(too_wide.number(9), 0u);
+    EXPECT_TRUE(too_wide.failed());
+}
+
 TEST(ByteCursor, WindowOnlyNarrows) {
     std::vector<std::uint8_t> bytes(16, 1);
     ByteCursor cursor = over(bytes);

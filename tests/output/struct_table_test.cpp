@@ -107,6 +107,9 @@ TEST(DumpStructTable, TypeNamesAreShortenedOnlyForWholeWords) {
         {"unsigned short", "Ushort"}, {"signed short", "short"}, {"unsigned int", "Uint"},
         {"signed int", "int"},      {"unsigned long", "Ulong"}, {"signed long", "long"},
         {"unsigned charx", "unsigned charx"}, {"unsigned long long", "Ulong"}, {"int", "int"},
+        {"Signed Short", "short"},  {"unsigned  int", "unsigned  int"}, {"unsignedint", "unsignedint"},
+        {"signed", "signed"},       {"unsigned", "unsigned"},           {"unsigned\tint", "unsigned\tint"},
+        {"signed char\t", "char"},  {"short", "short"},
     };
     for (const auto& [typen, expected] : cases) {
         StructTable table;
