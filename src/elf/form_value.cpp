@@ -75,17 +75,6 @@ void read_leb(ByteCursor& cursor, bool is_signed, FormValue& value, ValueText sh
     if (shown == ValueText::all) render_number(value.text, number);
 }
 
-// A fresh value, field by field: the text keeps its buffer.
-void start_value(FormValue& value) {
-    value.text.clear();
-    value.number = 0;
-    value.block_pos = 0;
-    value.block_len = 0;
-    value.size = 0;
-    value.form = 0;
-    value.form_class = FormClass::unknown;
-}
-
 bool known_form(std::uint32_t form) {
     // DWARF 2 leaves code 2 (between DW_FORM_addr and DW_FORM_block2) unused.
     constexpr std::uint32_t unused_form_code = 0x02;
@@ -266,34 +255,8 @@ void read_standard_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t 
     }
 }
 
-// A number of `size` bytes of class `number_class`: the value of most
-// attributes a compiler writes, read straight rather than through the
-// switches of read_standard_value. As start_value and read_fixed would.
-void read_common_number(ByteCursor& cursor, std::uint32_t form, FormClass number_class, std::size_t size,
-                        FormValue& value) {
-    start_value(value);
-    value.form = form;
-    value.form_class = number_class;
-    if (!cursor.has(size)) return fail_value(cursor, value);
-    value.number = cursor.number(size);
-    value.size = static_cast<std::uint32_t>(size);
-}
-
 void read_standard_form(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
                         ValueText shown) {
-    if (shown != ValueText::all) {
-        switch (form) {
-            case DW_FORM_data1: return read_common_number(cursor, form, FormClass::constant, 1, value);
-            case DW_FORM_data2: return read_common_number(cursor, form, FormClass::constant, 2, value);
-            case DW_FORM_data4: return read_common_number(cursor, form, FormClass::constant, 4, value);
-            case DW_FORM_flag: return read_common_number(cursor, form, FormClass::flag, 1, value);
-            case DW_FORM_ref4:
-                read_common_number(cursor, form, FormClass::reference, 4, value);
-                if (!cursor.failed()) value.number += elf.unit.offset - elf.info_window.begin;
-                return;
-            default: break;
-        }
-    }
     FormClass named_class = form_class(form);
     if (named_class == FormClass::unknown) return;
     start_value(value);
@@ -365,8 +328,8 @@ FormClass form_class(std::uint32_t form) {
     }
 }
 
-void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec, FormValue& value,
-                          ValueText shown) {
+void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
+                              FormValue& value, ValueText shown) {
     read_form_value(elf, cursor, spec.form, value, shown);
     if (elf.context.run.standard_dwarf && value.form == DW_FORM_implicit_const) {
         value.number = static_cast<std::uint64_t>(spec.implicit_value);

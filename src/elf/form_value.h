@@ -75,9 +75,58 @@ void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form
 // the specifications failed) and when the cursor fails.
 void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs);
 
+// A fresh value, field by field: the text keeps its buffer.
+inline void start_value(FormValue& value) {
+    value.text.clear();
+    value.number = 0;
+    value.block_pos = 0;
+    value.block_len = 0;
+    value.size = 0;
+    value.form = 0;
+    value.form_class = FormClass::unknown;
+}
+
+// The standard reading of a number of `size` bytes of class `number_class`,
+// as read_form_value reads it without a rendering.
+inline void read_plain_number(ByteCursor& cursor, std::uint32_t form, FormClass number_class, std::size_t size,
+                              FormValue& value) {
+    start_value(value);
+    value.form = form;
+    value.form_class = number_class;
+    if (!cursor.has(size)) {
+        cursor.fail();
+        return;
+    }
+    value.number = cursor.number(size);
+    value.size = static_cast<std::uint32_t>(size);
+}
+
 // The value of one declared attribute: read_form_value, and for
 // DW_FORM_implicit_const (standard reading) the value the declaration holds.
-void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec, FormValue& value,
-                          ValueText shown);
+void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
+                              FormValue& value, ValueText shown);
+
+// The same, with the forms of most attributes a compiler writes (fixed-size
+// constants, flags and unit references) read here, inline, when the
+// standard reading needs no rendering of them: every attribute of every
+// entry a walk reads, and again at every reference followed, comes here.
+inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
+                                 FormValue& value, ValueText shown) {
+    if (elf.context.run.standard_dwarf && shown != ValueText::all) {
+        switch (spec.form) {
+            case DW_FORM_data1: return read_plain_number(cursor, spec.form, FormClass::constant, 1, value);
+            case DW_FORM_data2: return read_plain_number(cursor, spec.form, FormClass::constant, 2, value);
+            case DW_FORM_data4: return read_plain_number(cursor, spec.form, FormClass::constant, 4, value);
+            case DW_FORM_flag: return read_plain_number(cursor, spec.form, FormClass::flag, 1, value);
+            case DW_FORM_ref4:
+                read_plain_number(cursor, spec.form, FormClass::reference, 4, value);
+                // References within the unit count from its start.
+                if (!cursor.failed()) value.number += elf.unit.offset - elf.info_window.begin;
+                return;
+            default: break;
+        }
+    }
+    read_any_attribute_value(elf, cursor, spec, value, shown);
+}
 
 }  // namespace kestrix::elf
