@@ -253,6 +253,11 @@ void reset_function_scope(ScopeValues& scope);
 // range, a static one an S_PROGRAM over its unit (symbol_rules.cpp).
 void set_program_class(struct_symbol_entry& symbol, const ScopeValues& scope);
 void note_entry_fact(EntryFacts& facts, const Attribute& attr);
+// DW_AT_specification and DW_AT_abstract_origin: the few attributes
+// apply_origin acts on, told apart here, inline, from the many it does not.
+inline bool names_origin(const Attribute& attr) {
+    return attr.name == DW_AT_specification || attr.name == DW_AT_abstract_origin;
+}
 void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts);
 void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth);
 

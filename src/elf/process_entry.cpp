@@ -206,7 +206,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
             // wherever a reference followed before it left last_entry.
             if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
             note_entry_fact(facts, attr);
-            apply_origin(walk, tag, attr, facts);
+            if (names_origin(attr)) apply_origin(walk, tag, attr, facts);
         }
         apply_symbol_rule(walk, tag, attr);
         if (walk.building_symbol()) apply_type_rule(walk, tag, attr, cursor.position(), last_attribute);
