@@ -4,7 +4,8 @@
 # throughput, peak memory above the input, the 4x/1x time ratio, the time
 # against the I/O floor (reading the input and writing as many bytes as the
 # two output files hold); for ELF the trace run ("-d") against the plain one
-# and llvm-dwarfdump on the same module (the ~100 MB one); for the
+# and against its own I/O floor, and llvm-dwarfdump on the same module (the
+# ~100 MB one); for the
 # standard-DWARF module the
 # "-g" reading against the default reading, per MB.
 #   bench/run.sh [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-smallest] [format...]
@@ -169,7 +170,13 @@ for format in "${formats[@]}"; do
       read -r dsecs dkb dcpu < <(cd "$work" && measure "$slow_runs" "$exe" -d "$(basename "$file")")
       printf '%-12s %5s   -d: %.3f s (cpu %.3f s, peak %.1f MB)   -d/plain time %s (cpu %s)   [target <= 3]\n' \
         "" "${scale}x" "$dsecs" "$dcpu" "$(mib $((dkb * 1024)))" "$(ratio "$dsecs" "$conv_secs")" "$(ratio "$dcpu" "$conv_cpu")"
-      summary+=("$(printf 'elf %sx: -d/plain time %s (cpu %s) [<= 3]' "$scale" "$(ratio "$dsecs" "$conv_secs")" "$(ratio "$dcpu" "$conv_cpu")")")
+      # The trace run writes several times the plain run's bytes: its own
+      # I/O floor tells how much of its time is writing them.
+      dout=$(output_bytes "$file")
+      read -r dfsecs dfkb dfcpu < <(measure "$slow_runs" bash -c 'io_floor "$0" "$1"' "$file" "$dout")
+      printf '%-12s %5s   -d wrote %s MB (plain %s MB); its I/O floor %.3f s, -d x floor %s\n' \
+        "" "${scale}x" "$(mib "$dout")" "$(mib "$conv_out")" "$dfsecs" "$(ratio "$dsecs" "$dfsecs")"
+      summary+=("$(printf 'elf %sx: -d/plain time %s (cpu %s) [<= 3]; -d wrote %s MB, %s x its floor' "$scale" "$(ratio "$dsecs" "$conv_secs")" "$(ratio "$dcpu" "$conv_cpu")" "$(mib "$dout")" "$(ratio "$dsecs" "$dfsecs")")")
     fi
     if [ "$format" = elf-standard ]; then
       # The default reading of the same module (little-endian: it finds no
