@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 
 namespace kestrix::elf {
 
@@ -27,28 +26,13 @@ public:
         : output_(output), section_(section), units_(units), context_{run_, main.context.input, files_},
           elf_(context_, main), unit_(start), slots_(std::make_unique<LineSlots>()),
           buffers_(output, files_.line_file, main.context.run.console ? &console_ : nullptr) {
-        const RunState& main_run = main.context.run;
-        run_.debug_level = main_run.debug_level;
-        run_.standard_dwarf = main_run.standard_dwarf;
-        if (main_run.console) {
-            run_.console = &console_;
-            console_.utf8_terminal = main_run.console->utf8_terminal;
-        }
+        start_worker_run(run_, console_, main.context.run);
         unit_.hand_off = this;
     }
 
     // Takes units until none is left; false when it ran out of memory.
     bool run() {
-        try {
-            for (std::size_t unit = output_.next_unit(); unit < output_.unit_count(); unit = output_.next_unit()) {
-                if (!output_.wait_for_room(unit)) return true;
-                if (!read_one(unit)) return true;
-            }
-        } catch (const std::bad_alloc&) {
-            output_.abandon();
-            return false;
-        }
-        return true;
+        return output_.work_units([this](std::size_t unit) { return read_one(unit); });
     }
 
     void between_steps() override { buffers_.between_steps(); }

@@ -1,5 +1,18 @@
 #include "elf/ordered_units.h"
 
+namespace kestrix::elf {
+
+void start_worker_run(RunState& mine, OutStream& console, const RunState& main) {
+    mine.debug_level = main.debug_level;
+    mine.standard_dwarf = main.standard_dwarf;
+    if (main.console) {
+        mine.console = &console;
+        console.utf8_terminal = main.console->utf8_terminal;
+    }
+}
+
+}  // namespace kestrix::elf
+
 #if KESTRIX_HAVE_THREADS
 
 #include <algorithm>
@@ -54,6 +67,17 @@ void detach(OutStream& mine, OutStream& target) {
 }
 
 }  // namespace
+
+bool OrderedOutput::work_units(const std::function<bool(std::size_t)>& do_unit) {
+    try {
+        for (std::size_t unit = next_.fetch_add(1); unit < unit_count_; unit = next_.fetch_add(1))
+            if (!wait_for_room(unit) || !do_unit(unit)) return true;
+    } catch (const std::bad_alloc&) {
+        abandon();
+        return false;
+    }
+    return true;
+}
 
 bool OrderedOutput::wait_for_turn(std::size_t unit) {
     std::unique_lock lock(mutex_);

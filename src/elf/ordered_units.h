@@ -17,6 +17,7 @@
 #include <string>
 
 #include "driver/out_stream.h"
+#include "driver/run_state.h"
 #include "elf/elf_state.h"
 
 namespace kestrix::elf {
@@ -34,6 +35,11 @@ protected:
 
 // Threads used at most: the work is the same, split finer.
 constexpr std::uint32_t max_unit_threads = 8;
+
+// A worker's own run: the trace switch and the reading of `main`, fresh
+// counters, and `console` (a buffer of the worker's) as its console when
+// `main` has one.
+void start_worker_run(RunState& mine, OutStream& console, const RunState& main);
 
 }  // namespace kestrix::elf
 
@@ -63,8 +69,10 @@ public:
     OrderedOutput(OutStream& file, OutStream* console, std::uint32_t& total, std::size_t units)
         : file_(file), console_(console), total_(total), unit_count_(units) {}
 
-    std::size_t next_unit() { return next_.fetch_add(1); }
-    std::size_t unit_count() const { return unit_count_; }
+    // Hands units in order to `do_unit` (false: stop taking them) until
+    // none is left or the pass was given up. False when it ran out of
+    // memory; the other workers then stop at their next step.
+    bool work_units(const std::function<bool(std::size_t)>& do_unit);
     bool is_head(std::size_t unit) const { return head_.load(std::memory_order_acquire) == unit; }
     OutStream& file() { return file_; }
     OutStream* console() { return console_; }

@@ -8,6 +8,7 @@
 
 #include "elf/debug_info.h"
 #include "elf/debug_line.h"
+#include "elf/ordered_units.h"
 
 namespace kestrix::elf {
 
@@ -20,13 +21,8 @@ bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
     if (run.threads < 2 || run.tracing()) return false;
 
     RunState line_run;
-    line_run.debug_level = run.debug_level;
-    line_run.standard_dwarf = run.standard_dwarf;
     OutStream line_console;
-    if (run.console) {
-        line_run.console = &line_console;
-        line_console.utf8_terminal = run.console->utf8_terminal;
-    }
+    start_worker_run(line_run, line_console, run);
     ConversionContext line_context{line_run, elf.context.input, elf.context.files};
     ElfState line_elf(line_context, elf);
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 
 namespace kestrix::elf {
 
@@ -26,12 +25,7 @@ public:
         : output_(output), units_(plan.units), context_{run_, main.elf.context.input, files_}, elf_(context_, main.elf),
           walk_(std::make_unique<InfoWalk>(elf_)),
           buffers_(output, files_.symbol_file, main.run.console ? &console_ : nullptr) {
-        run_.debug_level = main.run.debug_level;
-        run_.standard_dwarf = main.run.standard_dwarf;
-        if (main.run.console) {
-            run_.console = &console_;
-            console_.utf8_terminal = main.run.console->utf8_terminal;
-        }
+        start_worker_run(run_, console_, main.run);
         walk_->section_start = main.section_start;
         walk_->section_end = main.section_end;
         walk_->hand_off = this;
@@ -42,16 +36,7 @@ public:
 
     // Takes units until none is left; false when it ran out of memory.
     bool run() {
-        try {
-            for (std::size_t unit = output_.next_unit(); unit < output_.unit_count(); unit = output_.next_unit()) {
-                if (!output_.wait_for_room(unit)) return true;
-                if (!walk_one(unit)) return true;
-            }
-        } catch (const std::bad_alloc&) {
-            output_.abandon();
-            return false;
-        }
-        return true;
+        return output_.work_units([this](std::size_t unit) { return walk_one(unit); });
     }
 
     void between_steps() override { buffers_.between_steps(); }
