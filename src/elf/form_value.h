@@ -107,7 +107,7 @@ void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const Dec
                               FormValue& value, ValueText shown);
 
 // The same, with the forms of most attributes a compiler writes (fixed-size
-// constants, flags and unit references) read here, inline, when the
+// constants, flags, unit references and string offsets) read here, inline, when the
 // standard reading needs no rendering of them: every attribute of every
 // entry a walk reads, and again at every reference followed, comes here.
 inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
@@ -123,6 +123,15 @@ inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const 
                 // References within the unit count from its start.
                 if (!cursor.failed()) value.number += elf.unit.offset - elf.info_window.begin;
                 return;
+            case DW_FORM_strp: {
+                // The offset, then (unless the value is passed over) the
+                // text it designates in ".debug_str", cut as any text is.
+                read_plain_number(cursor, spec.form, FormClass::string, elf.unit.offset_size, value);
+                if (cursor.failed() || shown == ValueText::none) return;
+                const Lookup found = elf.standard.str.text_at(elf, value.number);
+                if (found.ok()) value.text.assign(found.text.substr(0, value_text_limit));
+                return;
+            }
             default: break;
         }
     }
