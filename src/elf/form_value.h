@@ -107,9 +107,10 @@ void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const Dec
                               FormValue& value, ValueText shown);
 
 // The same, with the forms of most attributes a compiler writes (fixed-size
-// constants, flags, unit references and string offsets) read here, inline, when the
-// standard reading needs no rendering of them: every attribute of every
-// entry a walk reads, and again at every reference followed, comes here.
+// constants, flags, unit references, section and string offsets) read
+// here, inline, when the standard reading needs no rendering of them:
+// every attribute of every entry a walk reads, and again at every
+// reference followed, comes here.
 inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
                                  FormValue& value, ValueText shown) {
     if (elf.context.run.standard_dwarf && shown != ValueText::all) {
@@ -122,6 +123,14 @@ inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const 
                 read_plain_number(cursor, spec.form, FormClass::reference, 4, value);
                 // References within the unit count from its start.
                 if (!cursor.failed()) value.number += elf.unit.offset - elf.info_window.begin;
+                return;
+            case DW_FORM_sec_offset:
+                return read_plain_number(cursor, spec.form, FormClass::section_offset, elf.unit.offset_size, value);
+            case DW_FORM_flag_present:
+                start_value(value);
+                value.form = spec.form;
+                value.form_class = FormClass::flag;
+                value.number = 1;
                 return;
             case DW_FORM_strp: {
                 // The offset, then (unless the value is passed over) the
