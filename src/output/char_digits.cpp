@@ -8,15 +8,7 @@ namespace kestrix {
 namespace {
 
 // The two digits of every byte in lower-case hexadecimal ("%x").
-constexpr std::array<char, 512> lower_hex_pairs = [] {
-    std::array<char, 512> pairs{};
-    const char digits[] = "0123456789abcdef";
-    for (int i = 0; i < 256; ++i) {
-        pairs[2 * i] = digits[i >> 4];
-        pairs[2 * i + 1] = digits[i & 0xF];
-    }
-    return pairs;
-}();
+constexpr std::array<char, 512> lower_hex_pairs = make_hex_pairs("0123456789abcdef");
 
 // The digits are counted first and then written from the last one back,
 // straight into place.

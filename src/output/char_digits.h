@@ -17,17 +17,20 @@ constexpr std::size_t max_decimal_chars = 20;
 // Most characters put_hex and put_lower_hex write.
 constexpr std::size_t max_hex_chars = 8;
 
-// The two characters of every byte in upper-case hexadecimal ("00" to "FF")
-// and of every number below 100 in decimal ("00" to "99").
-inline constexpr std::array<char, 512> hex_pairs = [] {
+// The two characters of every byte in hexadecimal, in the case of `digits`
+// ("0123456789ABCDEF" or its lower-case form).
+constexpr std::array<char, 512> make_hex_pairs(std::string_view digits) {
     std::array<char, 512> pairs{};
-    const char digits[] = "0123456789ABCDEF";
     for (int i = 0; i < 256; ++i) {
-        pairs[2 * i] = digits[i >> 4];
-        pairs[2 * i + 1] = digits[i & 0xF];
+        pairs[2 * i] = digits[static_cast<std::size_t>(i >> 4)];
+        pairs[2 * i + 1] = digits[static_cast<std::size_t>(i & 0xF)];
     }
     return pairs;
-}();
+}
+
+// The two characters of every byte in upper-case hexadecimal ("00" to "FF")
+// and of every number below 100 in decimal ("00" to "99").
+inline constexpr std::array<char, 512> hex_pairs = make_hex_pairs("0123456789ABCDEF");
 inline constexpr std::array<char, 200> decimal_pairs = [] {
     std::array<char, 200> pairs{};
     for (int i = 0; i < 100; ++i) {

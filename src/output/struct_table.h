@@ -113,9 +113,9 @@ struct StructTable {
     StructTable& operator=(const StructTable&) = delete;
 };
 
-// Entry `index` (0 to 255), marking it in use for the next clear.
 // Makes the entries up to `index`: the rare path of entry_at, out of line.
 struct_symbol_entry& make_struct_entries(StructTable& table, std::size_t index);
+// Entry `index` (0 to 255), marking it in use for the next clear.
 inline struct_symbol_entry& entry_at(StructTable& table, int index) {
     if (index < 0) index = 0;
     if (index >= struct_table_size) index = struct_table_size - 1;
