@@ -251,16 +251,15 @@ InfoPlan plan_info_units(InfoWalk& walk) {
             walk.elf.unit = place.header;
             walk.elf.address_size = place.header.address_size;
         }
-        const bool readable = !place.walked ||
-                              (walk.elf.abbrev_window.index != 0 && place.abbrev_offset <= 0xffffffffu &&
-                               (!bounded || load_unit_abbrevs(walk, checked, place)));
-        if (readable) continue;
+        // Declarations that can be looked for at all: ".debug_abbrev" is
+        // there and the offset fits in 32 bits.
+        const bool findable = walk.elf.abbrev_window.index != 0 && place.abbrev_offset <= 0xffffffffu;
+        if (!place.walked || (findable && (!bounded || load_unit_abbrevs(walk, checked, place)))) continue;
         plan.end = abbrevs_unreadable(walk, place);
         // A unit stopped by the reading bound writes nothing (it is reached
         // only without trace output); one stopped for a reason of its own
         // is walked, and stops the walker the same way.
-        const bool stopped_by_bound =
-            bounded && walk.elf.abbrev_window.index != 0 && place.abbrev_offset <= 0xffffffffu;
+        const bool stopped_by_bound = bounded && findable;
         plan.units.resize(stopped_by_bound ? unit : unit + 1);
         break;
     }

@@ -141,13 +141,6 @@ void read_leb64(ByteCursor& cursor, bool is_signed, FormValue& value, ValueText 
     if (shown == ValueText::all) render_number(value.text, static_cast<std::uint32_t>(number));
 }
 
-// The text of a string found in another section; a lookup that fails
-// leaves an empty text (the value read stays the offset).
-void take_text(const Lookup& found, FormValue& value, ValueText shown) {
-    value.text.clear();
-    if (shown != ValueText::none && found.ok()) value.text.assign(found.text.substr(0, value_text_limit));
-}
-
 // strx forms: the index into the unit's ".debug_str_offsets" entries.
 void resolve_string_index(const ElfState& elf, std::uint64_t index, FormValue& value, ValueText shown) {
     if (shown == ValueText::none) return;
@@ -195,7 +188,7 @@ void read_unit_reference(const ElfState& elf, ByteCursor& cursor, std::size_t si
     else
         read_fixed(cursor, size, value, shown);
     if (cursor.failed()) return;
-    value.number += elf.unit.offset - elf.info_window.begin;
+    value.number += unit_reference_base(elf);
 }
 
 void read_standard_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t code, FormValue& value,

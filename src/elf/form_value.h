@@ -101,6 +101,17 @@ inline void read_plain_number(ByteCursor& cursor, std::uint32_t form, FormClass 
     value.size = static_cast<std::uint32_t>(size);
 }
 
+// The text of a string found in another section; a lookup that fails
+// leaves an empty text (the value read stays the offset).
+inline void take_text(const Lookup& found, FormValue& value, ValueText shown) {
+    value.text.clear();
+    if (shown != ValueText::none && found.ok()) value.text.assign(found.text.substr(0, value_text_limit));
+}
+
+// References within a unit count from its start; the walk takes them from
+// the start of ".debug_info": what is added to such a reference.
+inline std::uint64_t unit_reference_base(const ElfState& elf) { return elf.unit.offset - elf.info_window.begin; }
+
 // The value of one declared attribute: read_form_value, and for
 // DW_FORM_implicit_const (standard reading) the value the declaration holds.
 void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
@@ -121,8 +132,7 @@ inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const 
             case DW_FORM_flag: return read_plain_number(cursor, spec.form, FormClass::flag, 1, value);
             case DW_FORM_ref4:
                 read_plain_number(cursor, spec.form, FormClass::reference, 4, value);
-                // References within the unit count from its start.
-                if (!cursor.failed()) value.number += elf.unit.offset - elf.info_window.begin;
+                if (!cursor.failed()) value.number += unit_reference_base(elf);
                 return;
             case DW_FORM_sec_offset:
                 return read_plain_number(cursor, spec.form, FormClass::section_offset, elf.unit.offset_size, value);
@@ -134,12 +144,10 @@ inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const 
                 return;
             case DW_FORM_strp: {
                 // The offset, then (unless the value is passed over) the
-                // text it designates in ".debug_str", cut as any text is.
+                // text it designates in ".debug_str".
                 read_plain_number(cursor, spec.form, FormClass::string, elf.unit.offset_size, value);
                 if (cursor.failed() || shown == ValueText::none) return;
-                const Lookup found = elf.standard.str.text_at(elf, value.number);
-                if (found.ok()) value.text.assign(found.text.substr(0, value_text_limit));
-                return;
+                return take_text(elf.standard.str.text_at(elf, value.number), value, shown);
             }
             default: break;
         }

@@ -258,6 +258,8 @@ void note_entry_fact(EntryFacts& facts, const Attribute& attr);
 inline bool names_origin(const Attribute& attr) {
     return attr.name == DW_AT_specification || attr.name == DW_AT_abstract_origin;
 }
+// Takes the name, external flag and type of the entry an attribute for which
+// names_origin holds refers to.
 void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts);
 void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth);
 

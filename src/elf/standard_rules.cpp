@@ -123,7 +123,6 @@ void note_entry_fact(EntryFacts& facts, const Attribute& attr) {
 }
 
 void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts) {
-    if (!names_origin(attr)) return;
     if (attr.form_class != FormClass::reference) return;
     if (tag != DW_TAG_variable && tag != DW_TAG_subprogram && tag != DW_TAG_formal_parameter) return;
     const OriginFacts origin = read_origin(walk, attr.value->number);
