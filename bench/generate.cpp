@@ -5,7 +5,8 @@
 //   of the standard reading ("-g").
 //   elf-realcode: little-endian ARM with DWARF 4, one large unit of a C
 //   library as real code bases have it: structures pointing at one another,
-//   pointers to them in most functions, long source files ("-g").
+//   pointers to them in most functions, long source files ("-g");
+//   elf-realcode-seed: the same shape in a few kilobytes, for the fuzzer.
 //   elf-wide-struct, elf-struct-chain: the member walks that grow fastest
 //   (tests/support/member_walk_modules.h) in the converter's own dialect;
 //   with "-standard" as GCC writes them ("-g"). The scale is not used.
@@ -19,7 +20,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <sysrof|elf|elf-dwarf2-loc|elf-standard|elf-realcode|elf-wide-struct[-standard]|"
+        std::fprintf(stderr, "usage: %s <sysrof|elf|elf-dwarf2-loc|elf-standard|elf-realcode[-seed]|elf-wide-struct[-standard]|"
                      "elf-struct-chain[-standard]|ieee695> <scale> <output file>\n", argv[0]);
         return 2;
     }
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
         bytes = kestrix::bench::generate_elf_standard(scale);
     } else if (format == "elf-realcode") {
         bytes = kestrix::bench::generate_elf_realcode(scale);
+    } else if (format == "elf-realcode-seed") {
+        bytes = kestrix::bench::generate_elf_realcode_seed();
     } else if (format == "elf-wide-struct" || format == "elf-wide-struct-standard" ||
                format == "elf-struct-chain" || format == "elf-struct-chain-standard") {
         using kestrix::testing::WalkDialect;

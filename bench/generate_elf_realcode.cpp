@@ -46,14 +46,21 @@ using testing::LineUnitBuilder;
 constexpr std::uint32_t DW_LANG_C99 = 0x0c;
 constexpr std::uint16_t EM_ARM = 40;
 
-// Sizes per scale: about 25 MB of module at scale 1.
-constexpr unsigned structures_per_scale = 2000;
-constexpr unsigned functions_per_scale = 24000;
-constexpr unsigned sources_per_scale = 24;  // source files included into the unit
-constexpr unsigned sequences_per_scale = 3;  // code sections, one line sequence each
-// The structures most code holds pointers to (a database handle, a parser,
-// a virtual machine, ...): the first ones declared.
-constexpr unsigned handle_structures = 40;
+// How much of everything a module has.
+struct Sizes {
+    unsigned structures;
+    unsigned functions;
+    unsigned sources;    // source files included into the unit
+    unsigned sequences;  // code sections, one line sequence each
+    // The structures most code holds pointers to (a database handle, a
+    // parser, a virtual machine, ...): the first ones declared.
+    unsigned handles;
+    unsigned min_rows, more_rows;  // line rows of a function: min_rows + 0 to more_rows - 1
+};
+// About 25 MB of module at scale 1.
+Sizes sizes_of_scale(unsigned scale) { return {2000 * scale, 24000 * scale, 24 * scale, 3 * scale, 40, 60, 400}; }
+// A few kilobytes of the same shape: a seed for the fuzzer.
+constexpr Sizes seed_sizes = {12, 16, 2, 2, 3, 8, 24};
 constexpr std::uint32_t code_base = 0x08000000;  // Cortex-M flash
 constexpr std::uint32_t data_base = 0x20000000;  // Cortex-M SRAM
 
@@ -197,7 +204,7 @@ struct RealCodeGenerator {
     LineUnitBuilder line;
     std::unordered_map<std::string, std::uint32_t> strings;  // every text once, as a linker merges them
     Random random{0x2545F491};
-    unsigned scale;
+    Sizes sizes;
     std::uint32_t code = code_base;
     std::uint32_t data = data_base;
 
@@ -215,7 +222,7 @@ struct RealCodeGenerator {
     // Array types by (element entry, count).
     std::unordered_map<std::uint64_t, std::uint32_t> arrays;
 
-    explicit RealCodeGenerator(unsigned scale_) : scale(scale_) {
+    explicit RealCodeGenerator(const Sizes& sizes_) : sizes(sizes_) {
         d.little_endian();
         d.version = 4;
         line.little_endian = true;
@@ -248,7 +255,7 @@ struct RealCodeGenerator {
     }
     unsigned pick_structure() {
         const auto count = static_cast<std::uint32_t>(structures.size());
-        return random.below(4) == 0 ? random.below(handle_structures) : random.below(count);
+        return random.below(4) == 0 ? random.below(sizes.handles) : random.below(count);
     }
 
     void base_types();
@@ -325,7 +332,7 @@ void RealCodeGenerator::base_types() {
 // Members of every structure, and so its size: by value only structures
 // declared before it, so that none holds itself.
 void RealCodeGenerator::plan_structures() {
-    const unsigned count = structures_per_scale * scale;
+    const unsigned count = sizes.structures;
     structures.resize(count);
     for (unsigned s = 0; s < count; ++s) {
         structures[s].name = std::string(words[s % word_count]) + words[(s / word_count + s) % word_count];
@@ -498,7 +505,7 @@ void RealCodeGenerator::structure(unsigned s) {
 
 // Globals of the structures and of pointers to them.
 void RealCodeGenerator::globals() {
-    const auto count = static_cast<unsigned>(structures.size() / 10);
+    const auto count = static_cast<unsigned>(structures.size() / 10 + 1);
     std::uint32_t decl_line = 200;
     for (unsigned g = 0; g < count; ++g) {
         const unsigned s = pick_structure();
@@ -515,7 +522,7 @@ void RealCodeGenerator::globals() {
             type = scalar.entry;
             size = scalar.size;
         }
-        const unsigned file = file_first_source + g % (sources_per_scale * scale);
+        const unsigned file = file_first_source + g % sizes.sources;
         d.entry(with_line(R_GLOBAL, decl_line));
         strp("g" + structures[s].name + std::to_string(g));
         declared_at(file, decl_line, 5);
@@ -611,7 +618,7 @@ void RealCodeGenerator::plan_code(std::vector<FunctionPlan>& plans) {
     line.leb128_file_fields = true;
     line.include_directories = {"src"};
     line.file("engine.c", 0).file("engineInt.h", 1);
-    const unsigned sources = sources_per_scale * scale;
+    const unsigned sources = sizes.sources;
     for (unsigned f = 0; f < sources; ++f)
         line.file(std::string(words[(7 * f) % word_count]) + (f < word_count ? "" : std::to_string(f)) + ".c", 1);
 
@@ -622,11 +629,11 @@ void RealCodeGenerator::plan_code(std::vector<FunctionPlan>& plans) {
         FunctionPlan& plan = plans[i];
         const unsigned source = i * sources / count;
         plan.file = file_first_source + source;
-        plan.rows = 60 + random.below(400);
+        plan.rows = sizes.min_rows + random.below(sizes.more_rows);
         plan.first_line = next_line[source];
         next_line[source] += plan.rows + 10 + random.below(40);
     }
-    const unsigned sequences = sequences_per_scale * scale;
+    const unsigned sequences = sizes.sequences;
     unsigned i = 0;
     for (unsigned q = 0; q < sequences; ++q) {
         const unsigned end = (q + 1) * count / sequences;
@@ -739,7 +746,7 @@ void RealCodeGenerator::function(const FunctionPlan& plan, unsigned index) {
 
 std::vector<std::uint8_t> RealCodeGenerator::build() {
     declare_abbrevs(d);
-    std::vector<FunctionPlan> plans(functions_per_scale * scale);
+    std::vector<FunctionPlan> plans(sizes.functions);
     plan_code(plans);
 
     d.begin_unit(0);
@@ -784,7 +791,13 @@ std::vector<std::uint8_t> RealCodeGenerator::build() {
 }  // namespace
 
 std::string generate_elf_realcode(unsigned scale) {
-    RealCodeGenerator g(scale == 0 ? 1 : scale);
+    RealCodeGenerator g(sizes_of_scale(scale == 0 ? 1 : scale));
+    const std::vector<std::uint8_t> bytes = g.build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string generate_elf_realcode_seed() {
+    RealCodeGenerator g(seed_sizes);
     const std::vector<std::uint8_t> bytes = g.build();
     return std::string(bytes.begin(), bytes.end());
 }

@@ -19,6 +19,8 @@ std::string generate_elf_standard(unsigned scale);
 // thousands of parameters and locals pointing at them, source files of far
 // more than 9999 lines ("-g").
 std::string generate_elf_realcode(unsigned scale);
+// The same shape in a few kilobytes, a seed for the fuzzer.
+std::string generate_elf_realcode_seed();
 std::string generate_ieee695(unsigned scale);
 
 }  // namespace kestrix::bench
