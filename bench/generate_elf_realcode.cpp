@@ -9,10 +9,13 @@
 //    pointer not always their last member), structures and arrays of
 //    structures held by value (of structures declared before, so that no
 //    structure holds itself), arrays of pointers to structures;
-//  - functions whose parameters and locals are mostly pointers to those
-//    structures on the frame (DW_OP_fbreg), with scalars on the frame or in
-//    ".debug_loc" lists, a lexical block in every third function, globals
-//    of the structures at DW_OP_addr;
+//  - functions whose first parameter is half the time a pointer to one of
+//    those structures, with more such parameters and locals now and then
+//    (some 26,500 pointers to structures and 3,700 structures by value among
+//    240,000 parameters and locals at scale 1), all of them on the frame
+//    (DW_OP_fbreg); scalars on the frame or in ".debug_loc" lists; a
+//    lexical block in every third function; globals of the structures at
+//    DW_OP_addr;
 //  - source files far longer than 9999 lines (declaration lines past 65535
 //    take DW_FORM_data4, as GCC chooses the form by the value);
 //  - a version 4 line program with a few sequences (code sections), each
