@@ -214,7 +214,7 @@ member_walks() {
   local kind file reading result secs kb cpu switches
   echo
   echo "member walks (tests/support/member_walk_modules.h), best of $runs, a run stopped after $limit s:"
-  printf '%-26s %8s %8s %10s %10s %10s\n' module "input KB" reading "time s" "out MB" "console"
+  printf '%-26s %8s %8s %10s %10s %10s\n' module "input KB" reading "time s" "out KB" "console"
   for kind in elf-wide-struct elf-wide-struct-standard elf-struct-chain elf-struct-chain-standard; do
     file=$work/$kind.abs
     "$gen" "$kind" 1 "$file"
@@ -227,8 +227,8 @@ member_walks() {
     else
       read -r secs kb cpu <<<"$result"
       printf '%-26s %8s %8s %10s %10s %10s\n' "$kind" "$(($(stat -c %s "$file") / 1024))" "$reading" "$secs" \
-        "$(mib "$(output_bytes "$file")")" "$(cat "$work/lines")"
-      summary+=("member-walks $kind ($reading): $secs s")
+        "$(($(output_bytes "$file") / 1024))" "$(cat "$work/lines")"
+      summary+=("member-walks $kind ($reading): $secs s, $(cat "$work/lines") console lines")
     fi
     rm -f "$file" "${file%.*}".SYM "${file%.*}".LIN
   done
