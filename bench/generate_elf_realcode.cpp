@@ -607,6 +607,12 @@ void RealCodeGenerator::function_rows(FunctionPlan& plan, unsigned& file, std::u
             }
         }
     }
+    // Room for the lexical block and the location lists' three ranges.
+    constexpr std::uint32_t least_size = 32;
+    if (address - plan.low_pc < least_size - min_instruction_length) {
+        line.advance_pc((plan.low_pc + least_size - min_instruction_length - address) / min_instruction_length).copy();
+        address = plan.low_pc + least_size - min_instruction_length;
+    }
     plan.high_pc = address + min_instruction_length;
 }
 
