@@ -5,12 +5,10 @@
 # against the I/O floor (reading the input and writing as many bytes as the
 # two output files hold); for ELF the trace run ("-d") against the plain one
 # and against its own I/O floor, and llvm-dwarfdump on the same module (the
-# ~100 MB one); for the
-# standard-DWARF module the
-# "-g" reading against the default reading, per MB; for the real-code-shaped
-# module (elf-realcode: one large unit, structures pointing at one another)
-# "-g" against its own I/O floor with llvm-dwarfdump beside it, and the
-# console's line count.
+# ~100 MB one); for the standard-DWARF module the "-g" reading against the
+# default reading, per MB; for the real-code-shaped module (elf-realcode:
+# one large unit, structures pointing at one another) "-g" against its own
+# I/O floor with llvm-dwarfdump beside it, and the console's line count.
 # Two more sections: member-walks, the modules whose member walks grow
 # fastest (tests/support/member_walk_modules.h), each in the reading of its
 # dialect; codebases, the modules of lua and sqlite3 built from Debian's
