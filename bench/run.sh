@@ -206,6 +206,9 @@ dwarfdump_time() {
   fi
 }
 
+# The conversion's time over llvm-dwarfdump's, or "-" without it.
+dump_ratio() { if [ -n "$dump_secs" ]; then ratio "$conv_secs" "$dump_secs"; else echo -; fi; }
+
 # The modules whose member walks grow fastest, each in the reading of its
 # dialect.
 member_walks() {
@@ -257,7 +260,7 @@ codebases() {
     dwarfdump_time "$file"
     if [ -n "$conv_secs" ]; then
       printf '%-12s %5s   -g console %s lines; llvm-dwarfdump --debug-info --debug-line %s s; -g/llvm-dwarfdump %s\n' \
-        "" "" "$conv_lines" "${dump_secs:--}" "$(ratio "$conv_secs" "${dump_secs:-0}")"
+        "" "" "$conv_lines" "${dump_secs:--}" "$(dump_ratio)"
       summary+=("codebase $name: -g $conv_secs s (cpu $conv_cpu s), $(mib "$conv_out") MB written, $conv_lines console lines, $(ratio "$conv_secs" "$conv_floor") x floor, llvm-dwarfdump ${dump_secs:--} s")
     else
       printf '%-12s %5s   llvm-dwarfdump --debug-info --debug-line %s s\n' "" "" "${dump_secs:--}"
@@ -299,7 +302,7 @@ for format in "${formats[@]}"; do
       largest=$scale
       over_floor=$(ratio "$conv_secs" "$conv_floor")
       printf '%-12s %5s   -g console %s lines; llvm-dwarfdump --debug-info --debug-line %s s; -g/llvm-dwarfdump %s\n' \
-        "" "${scale}x" "$conv_lines" "${dump_secs:--}" "$(ratio "$conv_secs" "${dump_secs:-0}")"
+        "" "${scale}x" "$conv_lines" "${dump_secs:--}" "$(dump_ratio)"
       summary+=("elf-realcode ${scale}x: -g $conv_secs s, $over_floor x floor [<= 8], $(mib "$conv_out") MB written, $conv_lines console lines, llvm-dwarfdump ${dump_secs:--} s")
       continue
     fi
