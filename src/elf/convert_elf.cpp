@@ -31,14 +31,14 @@ namespace kestrix {
 bool convert_elf(RunState& run, const std::string& line_file_name, const std::string& symbol_file_name,
                  ByteView input) {
     OutputFiles files;
-    if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
+    if (!open_output_files(run, files, line_file_name, symbol_file_name, true)) return false;
 
     ConversionContext context{run, input, files};
     elf::ElfState elf(context);
 
     elf::run_elf_passes(elf);
 
-    const bool closed = close_output_files(files);
+    const bool closed = close_output_files(run, files);
     // "-g" reads 32-bit ELF only: a 64-bit file is a failure, not an empty
     // conversion.
     return closed && !elf.wide_elf;
