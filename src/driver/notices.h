@@ -36,9 +36,10 @@ inline constexpr char compressed_sections[] =
 // A skeleton unit: the name of its .dwo file.
 inline constexpr char split_dwarf[] =
     "split DWARF: the symbols are in %s, which is not read; link the module without -gsplit-dwarf for symbols";
-// The same with the number of further .dwo files.
+// The same for several skeleton units: the first one's .dwo file and the
+// number of units.
 inline constexpr char split_dwarf_several[] =
-    "split DWARF: the symbols are in %s and %s more .dwo files, which are not read; link the module without "
+    "split DWARF: the symbols are in .dwo files (%s, %s in all), which are not read; link the module without "
     "-gsplit-dwarf for symbols";
 // The input is itself a .dwo file (sections named *.dwo).
 inline constexpr char split_dwarf_file[] =
@@ -54,6 +55,10 @@ inline constexpr char truncated_section_headers[] =
 inline constexpr char truncated_elf_header[] =
     "truncated ELF file: %s bytes, shorter than its 52-byte ELF header; convert the complete module";
 inline constexpr char wide_elf[] = "64-bit ELF: only 32-bit modules are read; build the program for a 32-bit target";
+// A pass over a debugging section that stopped before its end: the
+// section, where in the file ("0x1C") and why ("past the end").
+inline constexpr char pass_stopped[] =
+    "reading of %s stopped early at %s (%s): the module may be damaged; the output holds what was read before";
 // The first sign of standard DWARF found: "little-endian",
 // ".debug_info version 4", ".debug_line version 3", "DW_FORM_strp", ...
 inline constexpr char standard_dwarf[] = "this module holds standard DWARF (%s): convert it with -g";

@@ -160,7 +160,8 @@ TEST(TerminalConsole, Utf8TerminalShowsTheMessagesInUtf8) {
     std::vector<Twin> twins = message_twins();
     for (const FailureCase& c : failure_cases()) {
         std::string shown = run_on_console(dir.path, "C.UTF-8", c.args, true);
-        EXPECT_TRUE(ends_with(shown, c.before_message + twins[c.twin].utf8 + c.after_message)) << c.what << ": " << shown;
+        EXPECT_TRUE(ends_with(shown, c.before_message + twins[c.twin].utf8 + c.after_message))
+            << c.what << ": " << shown;
         EXPECT_EQ(shown.find(twins[c.twin].shift_jis), std::string::npos) << c.what;
     }
 }

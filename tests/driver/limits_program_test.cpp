@@ -86,8 +86,8 @@ TEST(MemoryLimitProgram, InputLargerThanTheMemoryFailsTheConversion) {
     fs::resize_file(scratch.file("huge.abs"), std::uintmax_t{2} << 30);
 
     ProgramResult r = run_program(scratch.path, {"huge.abs"}, "ulimit -v 524288; ");
-    EXPECT_EQ(r.console,
-              echo_of(" huge.abs") + messages::unexpected_content + "cannot read huge.abs: " + reason_text(ENOMEM) + "\n");
+    EXPECT_EQ(r.console, echo_of(" huge.abs") + messages::unexpected_content + "cannot read huge.abs: " +
+                             reason_text(ENOMEM) + "\n");
     EXPECT_EQ(r.status, 255);
     EXPECT_FALSE(fs::exists(scratch.file("huge.LIN")));
 }
