@@ -68,6 +68,16 @@ std::uint8_t ident_byte(const ElfState& elf, std::size_t at) {
     return ident.u8();
 }
 
+// e_type of a header that read_elf_sections did not read (a little-endian
+// file read without "-g").
+std::uint16_t little_endian_e_type(const ElfState& elf) {
+    constexpr std::size_t e_type_offset = 16;
+    ByteCursor header = cursor_over(elf.context.input);
+    header.set_byte_order(ByteOrder::little);
+    header.skip(e_type_offset);
+    return header.u16();
+}
+
 // Where the section header table ends as read_elf_sections reads it: the
 // headers lie e_shentsize bytes apart and each is read for its first
 // section_header_bytes bytes at least. 0 without sections.
@@ -340,7 +350,9 @@ ModuleReview review_module(const ElfState& elf, const PassEnd& sections) {
     }
     if (file_class != class_32_bit) return review;
     if (data_encoding == data_little_endian && !standard) {
+        if (little_endian_e_type(elf) == et_rel) review.notices.push_back(notices::relocatable_object);
         review.notices.push_back(format_text(notices::standard_dwarf, "little-endian"));
+        review.read_in_part = true;
         return review;
     }
     if (data_encoding != data_little_endian && data_encoding != data_big_endian) return review;

@@ -132,6 +132,15 @@ std::vector<std::uint8_t> compressed_debug_info() {
     return b.build();
 }
 
+// The module of gcc_dwarf4_module, little-endian, as an object file.
+std::vector<std::uint8_t> little_endian_object() {
+    DwarfBuilder d = testing::gcc_dwarf4_module(true, 4);
+    d.end_unit();
+    ElfBuilder b = d.elf_parts();
+    b.e_type = et_rel;
+    return b.build();
+}
+
 // A line program of version 3 (DWARF 2's layout) with one row.
 std::vector<std::uint8_t> one_row_of_version_3() {
     LineUnitBuilder u;
@@ -222,6 +231,8 @@ std::vector<NoticeCase> notice_cases() {
          unexpected + wide},
         {"LittleEndian", gcc_module(true, 4), false, 0,
          "complete symbols=0 lines=0\n" + standard_dwarf("little-endian")},
+        {"LittleEndianObject", little_endian_object(), false, 0,
+         "complete symbols=0 lines=0\n" + relocatable + standard_dwarf("little-endian")},
         {"InfoVersion", named_unit(3).build_elf(), false, 0,
          "complete symbols=1 lines=0\n" + standard_dwarf(".debug_info version 3")},
         {"LineVersion", elf_of_sections({{".debug_line", one_row_of_version_3()}}), false, 0,
