@@ -332,41 +332,48 @@ void refuse(ModuleReview& review, std::string notice) {
 
 }  // namespace
 
-ModuleReview review_module(const ElfState& elf, const PassEnd& sections) {
-    ModuleReview review;
+namespace {
+
+// The ELF header's findings; false when nothing more of the file is to be
+// looked at.
+bool review_header(const ElfState& elf, ModuleReview& review) {
     const bool standard = elf.context.run.standard_dwarf;
     const std::size_t input_size = elf.context.input.size;
-
     if (input_size < elf32_header_bytes) {
         refuse(review, format_text(notices::truncated_elf_header, decimal(input_size).c_str()));
-        return review;
+        return false;
     }
     const std::uint8_t file_class = ident_byte(elf, 4);
     const std::uint8_t data_encoding = ident_byte(elf, 5);
     if (file_class == class_64_bit) {
         review.readable = !standard;  // "-g" fails on it; the plain reading reads nothing of it
         review.notices.push_back(notices::wide_elf);
-        return review;
+        return false;
     }
-    if (file_class != class_32_bit) return review;
+    if (file_class != class_32_bit) return false;
     if (data_encoding == data_little_endian && !standard) {
         if (little_endian_e_type(elf) == et_rel) review.notices.push_back(notices::relocatable_object);
         review.notices.push_back(format_text(notices::standard_dwarf, "little-endian"));
         review.read_in_part = true;
-        return review;
+        return false;
     }
-    if (data_encoding != data_little_endian && data_encoding != data_big_endian) return review;
-
-    // From here the ELF header has been read.
+    if (data_encoding != data_little_endian && data_encoding != data_big_endian) return false;
+    // read_elf_sections has read the rest of the header.
     if (const std::uint64_t table_end = section_table_end(elf.header); table_end > input_size) {
         refuse(review, format_text(notices::truncated_section_headers, decimal(input_size).c_str(),
                                    decimal(table_end).c_str()));
-        return review;
+        return false;
     }
-    if (sections.outcome != PassOutcome::done) return review;
+    return true;
+}
+
+// What the sections and the DWARF units show, once all section headers and
+// names have been read.
+void review_sections(const ElfState& elf, ModuleReview& review) {
+    const bool standard = elf.context.run.standard_dwarf;
     if (split_dwarf_file(elf)) {
         review.notices.push_back(notices::split_dwarf_file);
-        return review;
+        return;
     }
     // An object file's DWARF holds relocations not yet applied: "-g" does
     // not convert it; the plain reading goes on as it always did.
@@ -376,20 +383,26 @@ ModuleReview review_module(const ElfState& elf, const PassEnd& sections) {
     }
     if (const std::string compressed = compressed_section(elf); !compressed.empty())
         refuse(review, format_text(notices::compressed_sections, compressed.c_str()));
-    if (!review.readable) return review;
+    if (!review.readable) return;
 
     if (elf.debug_info_index == 0 && elf.debug_line_index == 0) {
         review.notices.push_back(notices::no_debugging_information);
-        return review;
+        return;
     }
     if (const Skeletons skeletons = find_skeletons(elf); skeletons.count > 0)
         review.notices.push_back(split_dwarf_notice(skeletons));
-    if (!standard) {
-        if (const std::string sign = standard_dwarf_sign(elf); !sign.empty()) {
-            review.notices.push_back(format_text(notices::standard_dwarf, sign.c_str()));
-            review.read_in_part = true;
-        }
+    if (standard) return;
+    if (const std::string sign = standard_dwarf_sign(elf); !sign.empty()) {
+        review.notices.push_back(format_text(notices::standard_dwarf, sign.c_str()));
+        review.read_in_part = true;
     }
+}
+
+}  // namespace
+
+ModuleReview review_module(const ElfState& elf, const PassEnd& sections) {
+    ModuleReview review;
+    if (review_header(elf, review) && sections.outcome == PassOutcome::done) review_sections(elf, review);
     return review;
 }
 
