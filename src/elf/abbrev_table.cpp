@@ -31,14 +31,14 @@ void trace_declaration_start(RunState& run, OutStream* file, std::uint32_t code,
     trace_value_row(run, file, "/Tag", tag);
 }
 
-void trace_specification(RunState& run, OutStream* file, std::uint32_t name, std::uint32_t form) {
+void trace_specification(RunState& run, OutStream* file, std::uint32_t name, std::uint32_t form, bool later_names) {
     if (!run.tracing()) return;
     char line[2 * max_code_text + 3];
     char* p = line;
     *p++ = '/';
-    p = put_attribute_read(p, name, run.standard_dwarf);
+    p = put_attribute_read(p, name, later_names);
     *p++ = ' ';
-    p = put_form_read(p, form, run.standard_dwarf);
+    p = put_form_read(p, form, later_names);
     *p++ = '\n';
     trace_line(run, file, std::string_view(line, static_cast<std::size_t>(p - line)));
 }
@@ -49,6 +49,9 @@ void trace_specification(RunState& run, OutStream* file, std::uint32_t name, std
 std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCursor cursor) {
     RunState& run = elf.context.run;
     OutStream* symbol_file = &elf.context.files.symbol_file;
+    // The value of DW_FORM_implicit_const stands in the declaration, where
+    // the form is one of the reading's.
+    const bool implicit_values = !elf.rules.forms.dwarf2_only;
     const std::size_t start = cursor.position();
     while (cursor.peek() != 0) {
         const std::uint32_t code = read_uleb128(cursor);
@@ -63,15 +66,15 @@ std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCurs
             const std::uint32_t name = read_uleb128(cursor);
             const std::uint32_t form = read_uleb128(cursor);
             // The value of DW_FORM_implicit_const stands in the declaration.
-            if (run.standard_dwarf && form == DW_FORM_implicit_const) read_sleb128_64(cursor);
-            trace_specification(run, symbol_file, name, form);
+            if (implicit_values && form == DW_FORM_implicit_const) read_sleb128_64(cursor);
+            trace_specification(run, symbol_file, name, form, elf.rules.later_names_traced);
         }
         cursor.skip(2);
         if (code != 0 && code < abbrev_slots) {
             if (!table.slots[code].present) table.used.push_back(code);
             AbbrevDecl decl{true, tag, specs_pos, specs_end, static_cast<std::uint32_t>(table.specs.size()), 0,
                             has_children};
-            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs, run.standard_dwarf);
+            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs, implicit_values);
             decl.spec_count = static_cast<std::uint32_t>(table.specs.size() - decl.first_spec);
             table.slots[code] = decl;
         }

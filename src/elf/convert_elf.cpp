@@ -34,13 +34,16 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
 
     ConversionContext context{run, input, files};
-    elf::ElfState elf(context);
+    // The one place where the switch is looked at: every pass reads by the
+    // rules it chose.
+    const elf::ReadingRules rules = run.standard_dwarf ? elf::ReadingRules::standard() : elf::ReadingRules::plain();
+    elf::ElfState elf(context, rules);
 
     elf::run_elf_passes(elf);
 
     const bool closed = close_output_files(files);
-    // "-g" reads 32-bit ELF only: a 64-bit file is a failure, not an empty
-    // conversion.
+    // A 64-bit file fails the conversion where the rules say so
+    // (wide_elf_fails), rather than giving an empty one.
     return closed && !elf.wide_elf;
 }
 

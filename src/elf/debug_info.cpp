@@ -39,7 +39,7 @@ void trace_entry(InfoWalk& walk, std::size_t entry_start, const AbbrevDecl* decl
     for (std::uint32_t digits = 0x1000; digits > 1 && offset < digits; digits >>= 4) *p++ = '0';
     p = put_hex(p, offset);
     p = put_text(p, "] Tag[");
-    p = decl ? put_tag_read(p, decl->tag, walk.run.standard_dwarf) : put_text(p, "Null entry");
+    p = decl ? put_tag_read(p, decl->tag, walk.rules.later_names_traced) : put_text(p, "Null entry");
     p = put_text(p, "] Used .debug_addrev Section[");
     p = put_signed_3(p, static_cast<int>(code));
     p = put_text(p, "] *\n");
@@ -49,7 +49,7 @@ void trace_entry(InfoWalk& walk, std::size_t entry_start, const AbbrevDecl* decl
 void flush_symbol(InfoWalk& walk) {
     walk.run.count_symbol();
     finish_struct_table(walk);
-    if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file, walk.run.standard_dwarf);
+    if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file, walk.rules.entries.keep_unlocated);
     clear_struct_table(walk, ClearMode::next_symbol);
 }
 
@@ -86,22 +86,14 @@ struct UnitPlace {
     std::size_t next_unit = 0;
     std::uint64_t abbrev_offset = 0;
     std::size_t abbrev_field = 0;  // where the header holds abbrev_offset
-    bool walked = true;            // the standard reading passes over some units by length
-    UnitHeader header;             // the standard reading's header
+    bool walked = true;            // InfoUnits::by_version passes over some units by length
+    UnitHeader header;             // InfoUnits::by_version: the header read
 };
 
-UnitPlace place_unit(const InfoWalk& walk, std::size_t unit_pos) {
+// The fixed header: a big-endian length, the version (traced only), the
+// abbreviation offset and the address size. Every unit is walked.
+UnitPlace place_fixed_unit(const InfoWalk& walk, std::size_t unit_pos) {
     UnitPlace place;
-    if (walk.run.standard_dwarf) {
-        ByteCursor section = info_cursor(walk, unit_pos);
-        section.set_byte_order(walk.elf.byte_order);
-        place.header = read_unit_header(section);
-        place.next_unit = std::min(std::max(place.header.end, unit_pos + 1), walk.section_end);
-        place.abbrev_offset = place.header.abbrev_offset;
-        place.abbrev_field = unit_pos + (place.header.version >= 5 ? 8 : 6);
-        place.walked = place.header.walked();
-        return place;
-    }
     ByteCursor header = info_cursor(walk, unit_pos);
     const std::uint32_t unit_length = header.be32();
     header.skip(2);  // version: traced only
@@ -109,6 +101,28 @@ UnitPlace place_unit(const InfoWalk& walk, std::size_t unit_pos) {
     place.abbrev_field = unit_pos + 6;
     place.next_unit = std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
     return place;
+}
+
+// The header in its own version's layout; units that are not walked are
+// passed over by their length.
+UnitPlace place_versioned_unit(const InfoWalk& walk, std::size_t unit_pos) {
+    UnitPlace place;
+    ByteCursor section = info_cursor(walk, unit_pos);
+    section.set_byte_order(walk.elf.byte_order);
+    place.header = read_unit_header(section);
+    place.next_unit = std::min(std::max(place.header.end, unit_pos + 1), walk.section_end);
+    place.abbrev_offset = place.header.abbrev_offset;
+    place.abbrev_field = unit_pos + (place.header.version >= 5 ? 8 : 6);
+    place.walked = place.header.walked();
+    return place;
+}
+
+UnitPlace place_unit(const InfoWalk& walk, std::size_t unit_pos) {
+    switch (walk.rules.info_units) {
+        case InfoUnits::fixed_header: return place_fixed_unit(walk, unit_pos);
+        case InfoUnits::by_version: return place_versioned_unit(walk, unit_pos);
+    }
+    return {};
 }
 
 // Where and why the pass stops at a unit whose declarations cannot be read.
@@ -125,10 +139,10 @@ bool load_unit_abbrevs(InfoWalk& walk, AbbrevTable& table, const UnitPlace& plac
            read_abbrevs(walk.elf, table, static_cast<std::uint32_t>(place.abbrev_offset));
 }
 
-// One unit: its header, its abbreviations and its entries. The position of
-// the next unit, or where and why the pass stops (the abbreviations cannot
-// be read).
-std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_pos) {
+// One unit of the fixed header: its header, its abbreviations and its
+// entries. The position of the next unit, or where and why the pass stops
+// (the abbreviations cannot be read).
+std::variant<std::size_t, PassEnd> read_fixed_unit(InfoWalk& walk, std::size_t unit_pos) {
     {
         ByteCursor shown = info_cursor(walk, unit_pos);
         trace_fields(walk.run, walk.symbol_file, "/length", shown, 1, 4);
@@ -142,9 +156,9 @@ std::variant<std::size_t, PassEnd> read_unit(InfoWalk& walk, std::size_t unit_po
     return place.next_unit;
 }
 
-// ---- the standard reading ----
+// ---- units in their own version's layout ----
 
-void trace_standard_header(InfoWalk& walk, const UnitHeader& unit) {
+void trace_versioned_header(InfoWalk& walk, const UnitHeader& unit) {
     if (!walk.run.tracing()) return;
     ByteCursor shown = info_cursor(walk, unit.offset);
     trace_fields(walk.run, walk.symbol_file, "/length", shown, 1, 4);
@@ -188,10 +202,10 @@ void read_unit_bases(InfoWalk& walk, const UnitHeader& unit) {
 
 // One unit in its own version's layout; units that are not walked are
 // passed over by their length.
-std::variant<std::size_t, PassEnd> read_standard_unit(InfoWalk& walk, std::size_t unit_pos) {
+std::variant<std::size_t, PassEnd> read_versioned_unit(InfoWalk& walk, std::size_t unit_pos) {
     const UnitPlace place = place_unit(walk, unit_pos);
     const UnitHeader& unit = place.header;
-    trace_standard_header(walk, unit);
+    trace_versioned_header(walk, unit);
     if (!place.walked) return place.next_unit;
     walk.elf.unit = unit;
     walk.elf.address_size = unit.address_size;
@@ -206,7 +220,11 @@ std::variant<std::size_t, PassEnd> read_standard_unit(InfoWalk& walk, std::size_
 std::variant<std::size_t, PassEnd> read_info_unit(InfoWalk& walk, int number, std::size_t unit_pos) {
     trace_line(walk.run, walk.symbol_file,
                format_text("/<<<<<<<<<<<<<<<<<<<< .debug_info Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", number));
-    return walk.run.standard_dwarf ? read_standard_unit(walk, unit_pos) : read_unit(walk, unit_pos);
+    switch (walk.rules.info_units) {
+        case InfoUnits::fixed_header: return read_fixed_unit(walk, unit_pos);
+        case InfoUnits::by_version: return read_versioned_unit(walk, unit_pos);
+    }
+    return PassEnd::done();
 }
 
 namespace {
@@ -246,8 +264,8 @@ InfoPlan plan_info_units(InfoWalk& walk) {
     checked.reused_offsets = &plan.reused_offsets;
     for (std::size_t unit = 0; unit < plan.units.size(); ++unit) {
         const UnitPlace place = place_unit(walk, plan.units[unit]);
-        if (place.walked && walk.run.standard_dwarf) {
-            // As read_standard_unit leaves them for the passes after.
+        if (place.walked && walk.rules.info_units == InfoUnits::by_version) {
+            // As read_versioned_unit leaves them for the passes after.
             walk.elf.unit = place.header;
             walk.elf.address_size = place.header.address_size;
         }

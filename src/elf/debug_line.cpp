@@ -22,8 +22,8 @@ constexpr std::uint32_t dwarf64_escape = 0xffffffff;
 constexpr std::uint32_t first_reserved_length = 0xfffffff0;
 constexpr std::size_t dwarf64_length_bytes = 12;
 
-// "-g": a 64-bit DWARF unit is passed over by its length, its length alone
-// shown.
+// LineUnits::by_version: a 64-bit DWARF unit is passed over by its length,
+// its length alone shown.
 PassEnd pass_over_dwarf64_unit(ElfState& elf, ByteCursor& section) {
     const std::size_t unit_start = section.position();
     ByteCursor length_field = section;
@@ -107,6 +107,14 @@ PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byt
     return run_line_program(elf, unit, slots, unit_bytes.at(static_cast<std::size_t>(program_start)));
 }
 
+PassEnd read_line_unit_by_rules(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
+    switch (elf.rules.lines.units) {
+        case LineUnits::fixed_header: return read_line_unit(elf, unit, slots, section);
+        case LineUnits::by_version: return read_standard_line_unit(elf, unit, slots, section);
+    }
+    return PassEnd::done();
+}
+
 PassEnd read_numbered_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section,
                                 int unit_number) {
     clear_line_slots(slots);
@@ -115,47 +123,58 @@ PassEnd read_numbered_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& s
                    format_text("/<<<<<<<<<<<<<<<<<<<< .debug_line Section [% 3d] >>>>>>>>>>>>>>>>>>>>\n", unit_number));
     }
     const std::size_t unit_start = section.position();
-    const PassEnd unit_end = elf.context.run.standard_dwarf ? read_standard_line_unit(elf, unit, slots, section)
-                                                            : read_line_unit(elf, unit, slots, section);
+    const PassEnd unit_end = read_line_unit_by_rules(elf, unit, slots, section);
     if (!unit_end) return unit_end;
     // A unit always moves the walk on.
     if (section.position() <= unit_start) return PassEnd::stopped({unit_start, StopCause::bad_value});
     return PassEnd::done();
 }
 
+namespace {
+
+// The bytes of the unit at the cursor as its length says (the fixed
+// header's big-endian length), or 0 where the plan ends.
+std::uint64_t fixed_unit_size(ByteCursor length_field) {
+    const std::uint32_t length = length_field.be32();
+    if (length_field.failed()) return 0;
+    return unit_length_bytes + std::uint64_t{length};
+}
+
+// The same in each version's layout: a length in the file's byte order, the
+// 8-byte length of a 64-bit DWARF unit; a reserved length ends the plan.
+std::uint64_t versioned_unit_size(ByteCursor length_field) {
+    const std::uint32_t length = length_field.u32();
+    if (length_field.failed() || (length >= first_reserved_length && length != dwarf64_escape)) return 0;
+    if (length != dwarf64_escape) return unit_length_bytes + std::uint64_t{length};
+    const std::uint64_t long_length = length_field.number(8);
+    if (length_field.failed() || long_length > length_field.remaining()) return 0;
+    return dwarf64_length_bytes + long_length;
+}
+
+}  // namespace
+
 std::vector<std::size_t> plan_line_units(const ElfState& elf, ByteCursor section) {
     std::vector<std::size_t> units;
     while (!section.at_end()) {
         if (units.size() == max_planned_line_units) return {};
         units.push_back(section.position());
-        ByteCursor length_field = section;
-        const std::uint32_t length = elf.context.run.standard_dwarf ? length_field.u32() : length_field.be32();
-        if (length_field.failed()) break;
-        std::uint64_t unit_size = unit_length_bytes + std::uint64_t{length};
-        if (elf.context.run.standard_dwarf && length == dwarf64_escape) {
-            const std::uint64_t long_length = length_field.number(8);
-            if (length_field.failed() || long_length > section.remaining() - dwarf64_length_bytes) break;
-            unit_size = dwarf64_length_bytes + long_length;
-        } else if (elf.context.run.standard_dwarf && length >= first_reserved_length) {
-            break;
-        }
-        // A unit that runs past the section stops the pass.
-        if (unit_size > section.remaining()) break;
+        const std::uint64_t unit_size = elf.rules.lines.units == LineUnits::fixed_header ? fixed_unit_size(section)
+                                                                                         : versioned_unit_size(section);
+        // A unit that runs past the section (or whose length cannot be
+        // read) stops the pass.
+        if (unit_size == 0 || unit_size > section.remaining()) break;
         section.skip(static_cast<std::size_t>(unit_size));
     }
     return units;
 }
 
 PassEnd read_debug_line(ElfState& elf) {
-    // Under "-g" the section is the one named exactly ".debug_line", not
-    // ".debug_line_str". Only a section that lies wholly inside the input is
-    // read.
-    const SectionWindow window =
-        elf.context.run.standard_dwarf ? find_section_window(elf, ".debug_line") : elf.line_window;
+    // Only a section that lies wholly inside the input is read.
+    const SectionWindow& window = elf.line_window;
     if (window.index == 0 || !window.whole) return PassEnd::absent();
     ByteCursor section = window_cursor(elf, window);
     LineUnitState unit;
-    if (elf.context.run.standard_dwarf) unit.strings = find_line_string_sections(elf);
+    unit.strings = find_line_string_sections(elf);
     if (PassEnd end; read_line_units_on_threads(elf, section, unit, end)) return end;
     // The slots hold 10000 addresses: on the heap, not the stack.
     auto slots = std::make_unique<LineSlots>();

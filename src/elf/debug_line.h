@@ -25,7 +25,8 @@ PassEnd read_debug_line(ElfState& elf);
 // pass must stop.
 PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
 
-// The same as DWARF defines it ("-g"): a unit bounded by its own length,
+// The same in each version's layout (LineUnits::by_version): a unit bounded
+// by its own length,
 // read in its version's layout (2 to 5); 64-bit DWARF units and units of
 // other versions are passed over by their length.
 PassEnd read_standard_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);

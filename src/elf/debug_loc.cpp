@@ -22,10 +22,10 @@ PassEnd read_debug_loc(ElfState& elf) {
     for (int list = 0; !cursor.at_end(); ++list) {
         trace_line(run, symbol_file, format_text("/.debug_loc Section[%d]\n", list));
         const std::size_t before = cursor.position();
-        if (run.standard_dwarf)
-            trace_standard_loc_list(elf, symbol_file, cursor);
-        else
-            read_location_list(elf, symbol_file, 0, nullptr, cursor, true);
+        switch (elf.rules.location_lists) {
+            case LocationLists::one_byte_lengths: read_location_list(elf, symbol_file, 0, nullptr, cursor, true); break;
+            case LocationLists::standard: trace_standard_loc_list(elf, symbol_file, cursor); break;
+        }
         // With an address size of 0 a zero byte is a closing entry that
         // takes no room: the walk would stay there for ever.
         if (cursor.position() == before) return PassEnd::stopped({before, StopCause::bad_value});

@@ -75,8 +75,8 @@ constexpr CodeName tag_names[] = {
     {DW_TAG_volatile_type, "DW_TAG_volatile_type"},
 };
 
-// The standard reading ("-g") names the codes that the tables above lack
-// with the standard's names.
+// Where the rules trace later names (ReadingRules::later_names_traced), the
+// codes that the tables above lack get the standard's names.
 constexpr CodeName standard_attribute_names[] = {
     {DW_AT_sibling, "DW_AT_sibling"},
     {DW_AT_ordering, "DW_AT_ordering"},
@@ -272,38 +272,38 @@ static_assert(fits_code_text(attribute_names) && fits_code_text(standard_attribu
               fits_code_text(standard_tag_names) && fits_code_text(encoding_names) && tag_width <= max_code_text);
 static_assert(sizeof("DW_TAG_??????") + 12 <= max_code_text);
 
-std::string as_text(char* (*put)(char*, std::uint32_t, bool), std::uint32_t code, bool standard) {
+std::string as_text(char* (*put)(char*, std::uint32_t, bool), std::uint32_t code, bool later_names) {
     char text[max_code_text];
-    return std::string(text, static_cast<std::size_t>(put(text, code, standard) - text));
+    return std::string(text, static_cast<std::size_t>(put(text, code, later_names) - text));
 }
 
 }  // namespace
 
-char* put_attribute_read(char* p, std::uint32_t code, bool standard) {
+char* put_attribute_read(char* p, std::uint32_t code, bool later_names) {
     std::string_view name = find_name(attribute_names, code, "DW_AT_??????");
-    if (standard && name == "DW_AT_??????") name = find_name(standard_attribute_names, code, name);
+    if (later_names && name == "DW_AT_??????") name = find_name(standard_attribute_names, code, name);
     return put_code_text(p, name, code, attribute_width);
 }
 
-char* put_form_read(char* p, std::uint32_t code, bool standard) {
+char* put_form_read(char* p, std::uint32_t code, bool later_names) {
     std::string_view name = find_name(form_names, code, "DW_??????");
-    if (standard && name == "DW_??????") name = find_name(standard_form_names, code, name);
+    if (later_names && name == "DW_??????") name = find_name(standard_form_names, code, name);
     return put_code_text(p, name, code, form_width);
 }
 
-char* put_tag_read(char* p, std::uint32_t code, bool standard) {
+char* put_tag_read(char* p, std::uint32_t code, bool later_names) {
     std::string_view name = find_name(tag_names, code, "DW_TAG_??????");
-    if (standard && name == "DW_TAG_??????") name = find_name(standard_tag_names, code, name);
+    if (later_names && name == "DW_TAG_??????") name = find_name(standard_tag_names, code, name);
     return put_code_text(p, name, code, code == DW_TAG_typedef ? typedef_width : tag_width);
 }
 
-std::string name_attribute_read(std::uint32_t code, bool standard) {
-    return as_text(put_attribute_read, code, standard);
+std::string name_attribute_read(std::uint32_t code, bool later_names) {
+    return as_text(put_attribute_read, code, later_names);
 }
 
-std::string name_form_read(std::uint32_t code, bool standard) { return as_text(put_form_read, code, standard); }
+std::string name_form_read(std::uint32_t code, bool later_names) { return as_text(put_form_read, code, later_names); }
 
-std::string name_tag_read(std::uint32_t code, bool standard) { return as_text(put_tag_read, code, standard); }
+std::string name_tag_read(std::uint32_t code, bool later_names) { return as_text(put_tag_read, code, later_names); }
 
 std::string name_encoding(std::uint32_t code) {
     char text[max_code_text];

@@ -1,6 +1,6 @@
-// The header of one ".debug_info" unit as the standard reading takes it
-// (DWARF 2 to 5, each version in its own layout), and the base values its
-// unit entry gives the forms and location lists of DWARF 5.
+// The header of one ".debug_info" unit in its own version's layout (DWARF 2
+// to 5, InfoUnits::by_version), and the base values its unit entry gives
+// the forms and location lists of DWARF 5.
 #pragma once
 
 #include <cstddef>

@@ -142,7 +142,7 @@ PassEnd read_section_names(ElfState& elf) {
 
 // The first of the four names that a section's name begins with wins; a later
 // section that matches the same name replaces an earlier one.
-void find_debug_sections(ElfState& elf) {
+void find_sections_by_prefix(ElfState& elf) {
     for (std::size_t i = 0; i < elf.section_table.size(); ++i) {
         const std::string_view name = elf.section_name_table[i];
         const auto index = static_cast<std::uint16_t>(i);
@@ -167,7 +167,7 @@ void find_debug_sections(ElfState& elf) {
 // The sections by their exact names, as the standard names them: a prefix
 // would take ".debug_line_str" for ".debug_line". The first unit header
 // gives the address size, in its own version's layout.
-void find_standard_sections(ElfState& elf) {
+void find_sections_by_name(ElfState& elf) {
     SectionWindow str, line_str, str_offsets, addr, loclists, rnglists;
     for (std::size_t i = 0; i < elf.section_table.size(); ++i) {
         const std::string_view name = elf.section_name_table[i];
@@ -205,6 +205,12 @@ bool named_register_family(std::uint32_t e_machine) {
     return e_machine == sh || e_machine == h8_300 || e_machine == h8_300h || e_machine == h8s || e_machine == h8_500;
 }
 
+std::uint32_t register_machine(RegisterNaming naming, std::uint32_t e_machine) {
+    if (naming == RegisterNaming::families_else_generic && !named_register_family(e_machine))
+        return generic_register_machine;
+    return e_machine;
+}
+
 }  // namespace
 
 PassEnd read_elf_sections(ElfState& elf) {
@@ -216,25 +222,24 @@ PassEnd read_elf_sections(ElfState& elf) {
     ident.skip(4);
     const std::uint8_t file_class = ident.u8();
     const std::uint8_t data_encoding = ident.u8();
-    const bool standard = elf.context.run.standard_dwarf;
+    const ReadingRules& rules = elf.rules;
     if (file_class != class_32_bit) {
-        elf.wide_elf = standard && file_class == class_64_bit;
+        elf.wide_elf = rules.wide_elf_fails && file_class == class_64_bit;
         return PassEnd::stopped({4, StopCause::bad_value});
     }
-    if (standard && data_encoding == data_little_endian)
+    if (rules.little_endian_files && data_encoding == data_little_endian)
         elf.byte_order = ByteOrder::little;
     else if (data_encoding != data_big_endian)
         return PassEnd::stopped({5, StopCause::bad_value});
     fill_elf_header(elf, elf.header);
-    elf.register_machine = elf.header.e_machine;
-    if (standard && !named_register_family(elf.header.e_machine)) elf.register_machine = generic_register_machine;
+    elf.register_machine = register_machine(rules.registers, elf.header.e_machine);
     if (elf.header.e_shnum > max_sections) return PassEnd::stopped({48, StopCause::bound_reached});  // e_shnum
     if (PassEnd headers = read_section_headers(elf); !headers) return headers;
     if (PassEnd names = read_section_names(elf); !names) return names;
-    if (standard)
-        find_standard_sections(elf);
-    else
-        find_debug_sections(elf);
+    switch (rules.sections) {
+        case SectionMatch::prefix: find_sections_by_prefix(elf); break;
+        case SectionMatch::exact: find_sections_by_name(elf); break;
+    }
     set_section_windows(elf);
     return PassEnd::done();
 }

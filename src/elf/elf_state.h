@@ -12,6 +12,7 @@
 #include "driver/conversion_context.h"
 #include "elf/dwarf_sections.h"
 #include "elf/dwarf_unit.h"
+#include "elf/reading_rules.h"
 
 namespace kestrix::elf {
 
@@ -87,22 +88,22 @@ struct ElfFacts {
 
     std::uint32_t address_size = 4;
 
-    // The byte order of the file's numbers: big-endian, except under "-g"
-    // for a file whose header says little-endian (EI_DATA 1). Cursors made
-    // by section_cursor and window_cursor read numbers (number, u16, u32)
-    // in this order.
+    // The byte order of the file's numbers: big-endian, but for a file
+    // whose header says little-endian (EI_DATA 1) where the rules read
+    // such files. Cursors made by section_cursor and window_cursor read
+    // numbers (number, u16, u32) in this order.
     ByteOrder byte_order = ByteOrder::big;
 
     // The machine whose register names location texts use: e_machine, or
-    // under "-g" generic_register_machine for a machine that is none of
-    // the three families.
+    // generic_register_machine (RegisterNaming::families_else_generic).
     std::uint32_t register_machine = 0;
 
-    // Under "-g": a 64-bit ELF file, which this program does not convert.
+    // A 64-bit ELF file, where the rules make it a failure.
     bool wide_elf = false;
 
-    // Under "-g": the sections DWARF 3 to 5 add, the header of the unit
-    // being walked, and the base values of its unit entry.
+    // The sections DWARF 3 to 5 add (SectionMatch::exact), the header of
+    // the unit being walked (InfoUnits::by_version), and the base values of
+    // its unit entry.
     StandardSections standard;
     UnitHeader unit;
     UnitBases bases;
@@ -115,18 +116,14 @@ struct ElfFacts {
 };
 
 struct ElfState : ElfFacts {
-    explicit ElfState(ConversionContext& c) : context(c) {}
+    ElfState(ConversionContext& c, const ReadingRules& r) : context(c), rules(r) {}
     // A walker's own state over its own run and output buffers, from what
     // the passes before it learnt about the file.
-    ElfState(ConversionContext& c, const ElfFacts& facts) : ElfFacts(facts), context(c) {}
+    ElfState(ConversionContext& c, const ElfState& main) : ElfFacts(main), context(c), rules(main.rules) {}
 
     ConversionContext& context;  // the run, the input and the output files
+    const ReadingRules& rules;   // decided once per conversion (convert_elf)
 };
-
-// The machine that names registers in location texts (see register_machine).
-inline std::uint32_t naming_machine(const ElfState& elf) {
-    return elf.context.run.standard_dwarf ? elf.register_machine : elf.header.e_machine;
-}
 
 // A cursor over the contents of section `index`, clamped to the input; a
 // section that lies outside the input gives a failed, empty cursor.

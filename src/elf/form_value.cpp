@@ -324,7 +324,7 @@ FormClass form_class(std::uint32_t form) {
 void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
                               FormValue& value, ValueText shown) {
     read_form_value(elf, cursor, spec.form, value, shown);
-    if (elf.context.run.standard_dwarf && value.form == DW_FORM_implicit_const) {
+    if (!elf.rules.forms.dwarf2_only && value.form == DW_FORM_implicit_const) {
         value.number = static_cast<std::uint64_t>(spec.implicit_value);
         if (shown == ValueText::all) render_number(value.text, static_cast<std::uint32_t>(value.number));
     }
@@ -332,7 +332,7 @@ void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const Dec
 
 void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
                      ValueText shown) {
-    if (elf.context.run.standard_dwarf) return read_standard_form(elf, cursor, form, value, shown);
+    if (!elf.rules.forms.dwarf2_only) return read_standard_form(elf, cursor, form, value, shown);
     if (!known_form(form)) return;
     start_value(value);
     value.form = form;

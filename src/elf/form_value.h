@@ -28,8 +28,24 @@ enum class FormClass : std::uint8_t {
     ignored,         // ref_sig8, ref_sup*, strp_sup, data16: read at their size, not used
 };
 
-// The class of `form` in the standard reading.
+// The class of `form`.
 FormClass form_class(std::uint32_t form);
+
+// The class of `form` where one form stands for each class
+// (FormRules::one_form_per_class): that of the one form DWARF 2 writes for
+// it; any other form is of no class the rules use.
+constexpr FormClass dwarf2_form_class(std::uint32_t form) {
+    switch (form) {
+        case DW_FORM_string: return FormClass::string;
+        case DW_FORM_ref_addr: return FormClass::reference;
+        case DW_FORM_flag: return FormClass::flag;
+        case DW_FORM_addr: return FormClass::address;
+        case DW_FORM_block1: return FormClass::block;
+        case DW_FORM_data1: return FormClass::constant;
+        case DW_FORM_data4: return FormClass::section_offset;  // a location list's offset
+        default: return FormClass::ignored;
+    }
+}
 
 // Longest rendering of a value (value_text holds 1023 characters).
 constexpr std::size_t value_text_limit = 1023;
@@ -124,7 +140,7 @@ void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const Dec
 // reference followed, comes here.
 inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
                                  FormValue& value, ValueText shown) {
-    if (elf.context.run.standard_dwarf && shown != ValueText::all) {
+    if (!elf.rules.forms.dwarf2_only && shown != ValueText::all) {
         switch (spec.form) {
             case DW_FORM_data1: return read_plain_number(cursor, spec.form, FormClass::constant, 1, value);
             case DW_FORM_data2: return read_plain_number(cursor, spec.form, FormClass::constant, 2, value);

@@ -151,6 +151,7 @@ struct WalkScratch {
 struct InfoWalk {
     // Wiring: the conversion and where ".debug_info" lies in the input.
     ElfState& elf;
+    const ReadingRules& rules;
     RunState& run;
     OutStream* symbol_file = nullptr;
     std::size_t section_start = 0;
@@ -162,7 +163,8 @@ struct InfoWalk {
     WalkScratch scratch;
     UnitHandOff* hand_off = nullptr;  // null: the walk writes straight to the output (ordered_units.h)
 
-    explicit InfoWalk(ElfState& e) : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
+    explicit InfoWalk(ElfState& e)
+        : elf(e), rules(e.rules), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
     struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }
     struct_symbol_entry& current() { return entry_at(symbol.table, symbol.last_entry); }
     // A symbol is being built once its entry 0 has a name. Asked for every
@@ -190,9 +192,9 @@ private:
 };
 
 // One attribute as the rules see it. The rules ask for the attribute's
-// name and what its value is (is_text, is_reference, ...): by default one
-// form each, as DWARF 2 writers use them; in the standard reading ("-g") any
-// form of the class.
+// name and what its value is (is_text, is_reference, ...), which its class
+// says: the form's own class, or where the reading takes one form per class
+// the class of that form (FormRules::one_form_per_class).
 struct Attribute {
     std::uint32_t name = 0;
     std::uint32_t form = 0;
@@ -200,41 +202,39 @@ struct Attribute {
     std::uint32_t number = 0;      // the first 32 bits of the value
     std::uint8_t byte = 0;         // its first byte
     std::uint8_t block_first = 0;  // first byte of a block, 0 for an empty one
-    location_operation record;     // block1 (standard reading: any block): its first operation
-    bool standard = false;         // read as the standard defines it
+    location_operation record;     // a block: its first operation
     FormClass form_class = FormClass::unknown;
-    // Standard reading: a data4 value of a location or frame base is a
-    // location-list offset (versions 2 and 3).
+    // A data4 value of a location or frame base that is a location-list
+    // offset (EntryRules::data4_lists_before_version_4).
     bool data4_is_list = false;
     bool is(std::uint32_t n, std::uint32_t f) const { return name == n && form == f; }
     const std::string& text() const { return value->text; }
 
-    bool is_text(std::uint32_t n) const { return of_class(n, FormClass::string, DW_FORM_string); }
-    bool is_reference(std::uint32_t n) const { return of_class(n, FormClass::reference, DW_FORM_ref_addr); }
-    bool is_flag(std::uint32_t n) const { return of_class(n, FormClass::flag, DW_FORM_flag); }
-    bool is_address(std::uint32_t n) const { return of_class(n, FormClass::address, DW_FORM_addr); }
+    bool is_text(std::uint32_t n) const { return of_class(n, FormClass::string); }
+    bool is_reference(std::uint32_t n) const { return of_class(n, FormClass::reference); }
+    bool is_flag(std::uint32_t n) const { return of_class(n, FormClass::flag); }
+    bool is_address(std::uint32_t n) const { return of_class(n, FormClass::address); }
     bool is_expression(std::uint32_t n) const {
-        return name == n && (standard ? form_class == FormClass::block && !data4_is_list : form == DW_FORM_block1);
+        return name == n && form_class == FormClass::block && !data4_is_list;
     }
     // A byte-sized constant: bit offsets, bit sizes, byte sizes.
-    bool is_small_constant(std::uint32_t n) const { return of_class(n, FormClass::constant, DW_FORM_data1); }
+    bool is_small_constant(std::uint32_t n) const { return of_class(n, FormClass::constant); }
     // A location list: its offset, or (DWARF 5) its index.
     bool is_list(std::uint32_t n) const {
-        if (name != n) return false;
-        if (!standard) return form == DW_FORM_data4;
-        return form_class == FormClass::section_offset || form_class == FormClass::list_index || data4_is_list;
+        return name == n && (form_class == FormClass::section_offset || form_class == FormClass::list_index ||
+                             data4_is_list);
     }
 
 private:
-    bool of_class(std::uint32_t n, FormClass cls, std::uint32_t dwarf2_form) const {
-        return name == n && (standard ? form_class == cls && !(data4_is_list && cls == FormClass::constant)
-                                      : form == dwarf2_form);
+    bool of_class(std::uint32_t n, FormClass cls) const {
+        return name == n && form_class == cls && !(data4_is_list && cls == FormClass::constant);
     }
 };
 
-// What the standard reading gathers over one entry's attributes for the
-// rules that need the whole entry, whatever the order of its attributes.
+// What is gathered over one entry's attributes for the rules that need the
+// whole entry, whatever the order of its attributes (EntryRules).
 struct EntryFacts {
+    bool gathered = false;      // the rules need the facts below
     int own_entry = -1;         // a member: its entry in the table
     bool located = false;       // DW_AT_location, DW_AT_low_pc or DW_AT_const_value
     bool declaration = false;   // DW_AT_declaration
@@ -247,7 +247,7 @@ struct EntryFacts {
     std::uint64_t data_bit_offset = 0, byte_size = 0, bit_size = 0;
 };
 
-// The standard reading's rules over a whole entry (standard_rules.cpp).
+// The rules over a whole entry (entry_rules.cpp).
 void reset_function_scope(ScopeValues& scope);
 // A function's class and range: an external one is a PROGRAM without a
 // range, a static one an S_PROGRAM over its unit (symbol_rules.cpp).
@@ -259,9 +259,10 @@ inline bool names_origin(const Attribute& attr) {
     return attr.name == DW_AT_specification || attr.name == DW_AT_abstract_origin;
 }
 // Takes the name, external flag and type of the entry an attribute for which
-// names_origin holds refers to.
+// names_origin holds refers to (EntryRules::origins_followed).
 void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts);
-void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth);
+// The rules that act once the entry's attributes are read.
+void finish_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth);
 
 // One unit of ".debug_info", numbered `number` in the trace: the position
 // of the next unit, or where and why the pass stops.

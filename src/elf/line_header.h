@@ -30,7 +30,8 @@ struct line_unit_header {
     // Declared operand counts of the standard opcodes 1 to opcode_base - 1.
     std::array<std::uint8_t, 256> standard_opcode_lengths{};
 
-    // Used only when the unit is read as DWARF defines it ("-g").
+    // Used only where the header is read in its version's layout
+    // (LineUnits::by_version).
     std::uint8_t default_is_stmt = 0;
     std::int8_t line_base = 0;
     // Version 4 and later; 1 before (and in place of a stated 0).
@@ -89,7 +90,8 @@ bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fiel
 // the cursor's end: the pass stops there.
 PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
 
-// The same as DWARF defines it ("-g"), for a 32-bit DWARF unit of versions
+// The same in its version's layout (LineUnits::by_version), for a 32-bit
+// DWARF unit of versions
 // 2 to 5 that begins at `unit`, whose window ends with the unit: every field
 // in the file's byte order and used, the file entries' numbers as LEB128,
 // and for version 5 the address and segment selector sizes and the entry

@@ -30,7 +30,8 @@ char* put_declared_standard_opcode(char* p, std::uint8_t opcode);
 // any other sub-opcode puts nothing.
 char* put_extended_opcode(char* p, std::uint8_t sub_opcode);
 
-// Names read under "-g" only. The standard opcodes of DWARF 3 and later
+// Names traced where the rules name later codes (ReadingRules::
+// later_names_traced). The standard opcodes of DWARF 3 and later
 // (10 to 12) and the extended opcode DW_LNE_set_discriminator, each in the
 // shape of the names above; null (nothing put) for another code.
 char* put_later_standard_opcode(char* p, std::uint8_t opcode);

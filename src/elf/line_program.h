@@ -19,7 +19,7 @@ struct LineUnitState {
     line_unit_header header;
     LineFileTable files;
     std::uint32_t current_file = 0;  // slot of the file whose rows are collected
-    // "-g": the string sections of version 5 entries, found once per pass.
+    // The string sections of version 5 entries, found once per pass.
     LineStringSections strings;
     // Null: the program writes straight to the output; else it is one of
     // several read at once, asked between opcodes (ordered_units.h).
@@ -46,15 +46,15 @@ struct line_registers {
 };
 
 // Runs the opcodes of `program` (a cursor over the program's bytes, ending at
-// the unit end) from its start. Under "-g" the opcodes act as DWARF defines
-// them: the header's line_base, minimum_instruction_length and
-// maximum_operations_per_instruction; the standard opcodes of DWARF 3;
-// DW_LNE_end_sequence recording its row and resetting the registers; rows
-// before the first DW_LNS_set_file under file 1. Stopped (where and why) when an opcode or its operands run past
-// the unit end: the pass stops there.
+// the unit end) from its start, by the reading's LineRules: how special
+// opcodes advance, which standard opcodes act by their meaning, what the end
+// of a sequence and a change of file do with the rows, and how
+// DW_LNE_set_address reads its operand. Stopped (where and why) when an
+// opcode or its operands run past the unit end: the pass stops there.
 PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program);
 
-// The line and address advance of a special opcode. The constant -1 stands
+// The line and address advance of a special opcode
+// (SpecialOpcodes::fixed_steps). The constant -1 stands
 // where DWARF has line_base and the factor 2 where it has
 // minimum_instruction_length: special opcodes consult neither header field.
 // A line_range of 0 advances neither.
@@ -65,10 +65,11 @@ struct special_advance {
 };
 special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_header& header);
 
-// The same as DWARF defines it ("-g"): line_base + adjusted % line_range
+// The same from the header, as DWARF defines it (SpecialOpcodes::from_header):
+// line_base + adjusted % line_range
 // lines, and adjusted / line_range operations, which advance the address by
 // minimum_instruction_length each when there is one operation per
 // instruction. A line_range of 0 advances neither.
-special_advance standard_special_opcode_advance(std::uint8_t opcode, const line_unit_header& header);
+special_advance header_special_opcode_advance(std::uint8_t opcode, const line_unit_header& header);
 
 }  // namespace kestrix::elf

@@ -52,12 +52,12 @@ void fixed_value_operation(ByteCursor& cursor, location_operation& record, std::
     store_value(record, code, value);
 }
 
-// The operations of DWARF 3 to 5 that the standard reading knows, with
+// The operations of DWARF 3 to 5 (ReadingRules::later_operations), with
 // their operands read at their sizes so that the operations after them
 // are read where they begin. DW_OP_addrx and DW_OP_constx are resolved
 // through ".debug_addr" and leave the record as DW_OP_addr would. False for
 // any other code.
-bool standard_operation(const ElfState& elf, ByteCursor& cursor, std::uint8_t code, location_operation& record,
+bool later_operation(const ElfState& elf, ByteCursor& cursor, std::uint8_t code, location_operation& record,
                         std::string* text) {
     switch (code) {
         case DW_OP_addrx:
@@ -248,7 +248,7 @@ bool names_register(Operand operand) {
 
 void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string* text) {
     const std::uint8_t code = cursor.u8();
-    if (elf.context.run.standard_dwarf && standard_operation(elf, cursor, code, record, text)) return;
+    if (elf.rules.later_operations && later_operation(elf, cursor, code, record, text)) return;
     const OperationSpec& op = operations[code];
     switch (op.operand) {
         case Operand::none:
@@ -316,7 +316,7 @@ void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operat
         }
     }
     if (names_register(op.operand) && text)
-        *text += name_location_register(naming_machine(elf), record.opcode, record.operand1, record.operand2);
+        *text += name_location_register(elf.register_machine, record.opcode, record.operand1, record.operand2);
 }
 
 std::uint32_t location_address(const ElfState& elf, const location_operation& record) {

@@ -22,19 +22,25 @@ void set_function_range(InfoWalk& walk, struct_symbol_entry& symbol) {
 // The register text of the entry's location; a location without a name
 // leaves regn as it was.
 void set_register_text(InfoWalk& walk, struct_symbol_entry& symbol) {
-    std::string text = name_location_register(naming_machine(walk.elf), symbol.regcode, symbol.regop1, symbol.regop2);
+    std::string text = name_location_register(walk.elf.register_machine, symbol.regcode, symbol.regop1, symbol.regop2);
     if (!text.empty()) set_entry_text(symbol.regn, text);
 }
 
 // Reads the location list at `offset` into the floc rows of entry 0. Without
 // ".debug_loc" there is no list to read and the rows stay as they are.
 void read_symbol_list(InfoWalk& walk, std::uint32_t offset) {
-    walk.entry(0).floc_past_first_row = true;
-    if (walk.run.standard_dwarf)
-        return read_unit_location_list(walk.elf, walk.elf.bases.low_pc, &walk.entry(0).floc, offset);
-    if (!walk.elf.has_debug_loc) return;
-    ByteCursor cursor = location_list_cursor(walk.elf, offset);
-    read_location_list(walk.elf, walk.symbol_file, walk.unit.scope.unit_low_pc, &walk.entry(0).floc, cursor, false);
+    struct_symbol_entry& symbol = walk.entry(0);
+    symbol.floc_past_first_row = true;
+    switch (walk.rules.location_lists) {
+        case LocationLists::one_byte_lengths: {
+            if (!walk.elf.has_debug_loc) return;
+            ByteCursor cursor = location_list_cursor(walk.elf, offset);
+            return read_location_list(walk.elf, walk.symbol_file, walk.unit.scope.unit_low_pc, &symbol.floc, cursor,
+                                      false);
+        }
+        case LocationLists::standard:
+            return read_unit_location_list(walk.elf, walk.elf.bases.low_pc, &symbol.floc, offset);
+    }
 }
 
 // A frame-relative variable: described by the frame base's own operation
@@ -128,7 +134,7 @@ void apply_frame_base(InfoWalk& walk, const Attribute& attr) {
     if (attr.is_list(DW_AT_frame_base)) {
         scope.frame_base_list = list_offset(walk, attr);
         scope.frame_base_is_list = true;
-    } else if (attr.standard && attr.block_first == DW_OP_call_frame_cfa) {
+    } else if (walk.rules.entries.cfa_frame_base && attr.block_first == DW_OP_call_frame_cfa) {
         // The canonical frame address is the frame base itself: "FB".
         scope.frame_base_code = 0;
     } else {

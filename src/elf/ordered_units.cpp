@@ -4,7 +4,6 @@ namespace kestrix::elf {
 
 void start_worker_run(RunState& mine, OutStream& console, const RunState& main) {
     mine.debug_level = main.debug_level;
-    mine.standard_dwarf = main.standard_dwarf;
     if (main.console) {
         mine.console = &console;
         console.utf8_terminal = main.console->utf8_terminal;

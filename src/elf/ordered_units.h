@@ -36,9 +36,8 @@ protected:
 // Threads used at most: the work is the same, split finer.
 constexpr std::uint32_t max_unit_threads = 8;
 
-// A worker's own run: the trace switch and the reading of `main`, fresh
-// counters, and `console` (a buffer of the worker's) as its console when
-// `main` has one.
+// A worker's own run: the trace switch of `main`, fresh counters, and
+// `console` (a buffer of the worker's) as its console when `main` has one.
 void start_worker_run(RunState& mine, OutStream& console, const RunState& main);
 
 }  // namespace kestrix::elf

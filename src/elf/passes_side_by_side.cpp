@@ -15,7 +15,8 @@ namespace kestrix::elf {
 // The line pass gets its own run (its counter, and a console of its own
 // that goes after the walk's: without trace output it writes nothing
 // there) and its own copy of the reader's state, which the walk changes
-// under "-g" (the unit being walked) and the line pass does not read.
+// (InfoUnits::by_version: the unit being walked) and the line pass does not
+// read.
 bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
     RunState& run = elf.context.run;
     if (run.threads < 2 || run.tracing()) return false;

@@ -20,8 +20,8 @@ constexpr std::size_t max_attribute_line = 1022;
 // so an operation whose operands run past its block reads zeros.
 constexpr std::size_t block_view_size = 1024;
 
-// DW_FORM_exprloc is known only to the standard reading; the default one
-// reads no value for it, so its first word is 0 either way.
+// DW_FORM_exprloc is a form of DWARF 4; where the reading knows only DWARF
+// 2's forms it reads no value, so its first word is 0 either way.
 bool is_block_form(std::uint32_t form) {
     return form == DW_FORM_block1 || form == DW_FORM_block2 || form == DW_FORM_block4 || form == DW_FORM_block ||
            form == DW_FORM_exprloc;
@@ -89,9 +89,9 @@ void trace_attribute(InfoWalk& walk, std::uint32_t name, std::uint32_t form, std
     char line[max_attribute_line + 1];
     char* const end = line + max_attribute_line;
     char* p = put_text(line, "/ ");
-    p = put_attribute_read(p, name, walk.run.standard_dwarf);
+    p = put_attribute_read(p, name, walk.rules.later_names_traced);
     *p++ = ' ';
-    p = put_form_read(p, form, walk.run.standard_dwarf);
+    p = put_form_read(p, form, walk.rules.later_names_traced);
     *p++ = ' ';
     p = put_text(p, text.substr(0, static_cast<std::size_t>(end - p)));
     if (p != end) *p++ = ' ';
@@ -146,78 +146,109 @@ ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
     return cursor;
 }
 
-bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
-    const std::size_t position = cursor.position();
-    const bool standard = walk.run.standard_dwarf;
-    EntryFacts facts;
+namespace {
+
+// Starts an entry: a member of the symbol being built gets the next table
+// entry (false when the symbol lists it already: the entry is passed
+// over), and a subprogram met in stored order may start a new function
+// scope.
+bool open_entry(InfoWalk& walk, std::size_t position, std::uint32_t tag, int depth, EntryFacts& facts) {
     if (tag == DW_TAG_member && walk.building_symbol()) {
         if (member_listed(walk, position)) return false;
         add_member_entry(walk, position, depth);
-        if (standard) {
-            // Every member is written, located or not (a union's members,
-            // bit fields of DWARF 4 and 5).
+        if (walk.rules.entries.members_always_written) {
+            // Written located or not: a union's members, bit fields of
+            // DWARF 4 and 5.
             facts.own_entry = walk.symbol.last_entry;
             walk.current().ident = MEMBER;
             walk.current().has_location = 255;
         }
     }
-    if (standard && tag == DW_TAG_subprogram && depth == 0) reset_function_scope(walk.unit.scope);
+    if (walk.rules.entries.scope_reset_at_subprogram && tag == DW_TAG_subprogram && depth == 0)
+        reset_function_scope(walk.unit.scope);
+    return true;
+}
+
+// The class by which the rules take an attribute's value: the form's own
+// class, or (one form per class) the class of the one form that DWARF 2
+// writes for it. An unknown form read nothing and keeps the class the
+// value had.
+FormClass class_for_rules(const ReadingRules& rules, std::uint32_t form, const FormValue& value) {
+    return rules.forms.one_form_per_class ? dwarf2_form_class(form) : value.form_class;
+}
+
+// Reads the value of `spec` at the cursor into `value` and makes the
+// attribute the rules see of it; `extra` gets the trace's decoded text (the
+// first operation of an expression, an encoding's name).
+Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttribute& spec, FormValue& value,
+                         bool traced, std::string& extra) {
+    Attribute attr;
+    attr.name = spec.name;
+    // A fresh value for every attribute; the text of an unknown form stays
+    // what the previous attribute left.
+    value.number = 0;
+    value.block_pos = 0;
+    value.block_len = 0;
+    read_attribute_value(walk.elf, cursor, spec, value, traced ? ValueText::all : ValueText::strings);
+    // A DW_FORM_indirect value is read, and acted on, in the form it names;
+    // the trace shows the form of the declaration.
+    attr.form = spec.form == DW_FORM_indirect ? value.form : spec.form;
+    attr.value = &value;
+    attr.number = first_word(walk.elf, attr.form, value);
+    attr.byte = static_cast<std::uint8_t>(attr.number);
+    attr.form_class = class_for_rules(walk.rules, attr.form, value);
+    attr.data4_is_list = walk.rules.entries.data4_lists_before_version_4 && attr.form == DW_FORM_data4 &&
+                         walk.elf.unit.version <= 3 && (attr.name == DW_AT_location || attr.name == DW_AT_frame_base);
+
+    extra.clear();
+    if (attr.form_class == FormClass::block) {
+        decode_first_operation(walk, value, attr, traced ? &extra : nullptr);
+        // An address given by its index is an address all the same.
+        if (attr.block_first == DW_OP_addrx && attr.record.opcode == DW_OP_addr) attr.block_first = DW_OP_addr;
+    } else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing()) {
+        extra = name_encoding(attr.byte);
+    }
+    return attr;
+}
+
+// Hands one attribute to the rules.
+void apply_attribute(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts,
+                     std::size_t after_value, bool last_attribute) {
+    // Each attribute of a member writes the member's own entry, wherever a
+    // reference followed before it left last_entry.
+    if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
+    if (facts.gathered) note_entry_fact(facts, attr);
+    if (names_origin(attr) && walk.rules.entries.origins_followed) apply_origin(walk, tag, attr, facts);
+    apply_symbol_rule(walk, tag, attr);
+    if (walk.building_symbol()) apply_type_rule(walk, tag, attr, after_value, last_attribute);
+}
+
+// After the entry's last attribute: the rules over the whole entry, and the
+// members of a structure or union.
+void close_entry(InfoWalk& walk, std::size_t after_entry, std::uint32_t tag, const EntryFacts& facts, int depth) {
+    if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
+    finish_entry(walk, tag, facts, depth);
+    if (walk.building_symbol() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
+        walk_children(walk, after_entry, DW_TAG_member, walk.current().nest + 1);
+}
+
+}  // namespace
+
+bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
+    EntryFacts facts;
+    facts.gathered = walk.rules.entries.whole_entry_rules();
+    if (!open_entry(walk, cursor.position(), tag, depth, facts)) return false;
     const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, decl);
     // Only the entries of the pass in stored order trace their attributes.
     const bool traced = depth == 0 && walk.run.tracing();
     FormValue value;
     std::string extra;
     for (std::size_t i = 0; i < specs.size(); ++i) {
-        Attribute attr;
-        attr.name = specs[i].name;
-        const std::uint32_t form = specs[i].form;
-        const bool last_attribute = i + 1 == specs.size();
-        // A fresh value for every attribute; the text of an unknown form
-        // stays what the previous attribute left.
-        value.number = 0;
-        value.block_pos = 0;
-        value.block_len = 0;
-        read_attribute_value(walk.elf, cursor, specs[i], value, traced ? ValueText::all : ValueText::strings);
-        // A DW_FORM_indirect value is read, and acted on, in the form it
-        // names; the trace shows the form of the declaration.
-        attr.form = form == DW_FORM_indirect ? value.form : form;
-        attr.value = &value;
-        attr.number = first_word(walk.elf, attr.form, value);
-        attr.byte = static_cast<std::uint8_t>(attr.number);
-        if (standard) {
-            attr.standard = true;
-            attr.form_class = value.form_class;
-            attr.data4_is_list = attr.form == DW_FORM_data4 && walk.elf.unit.version <= 3 &&
-                                 (attr.name == DW_AT_location || attr.name == DW_AT_frame_base);
-        }
-
-        extra.clear();
-        if (attr.form == DW_FORM_block1 || (standard && attr.form_class == FormClass::block)) {
-            decode_first_operation(walk, value, attr, traced ? &extra : nullptr);
-            // An address given by its index is an address all the same.
-            if (standard && attr.block_first == DW_OP_addrx && attr.record.opcode == DW_OP_addr)
-                attr.block_first = DW_OP_addr;
-        } else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing()) {
-            extra = name_encoding(attr.byte);
-        }
-
-        if (standard) {
-            // Each attribute of a member writes the member's own entry,
-            // wherever a reference followed before it left last_entry.
-            if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
-            note_entry_fact(facts, attr);
-            if (names_origin(attr)) apply_origin(walk, tag, attr, facts);
-        }
-        apply_symbol_rule(walk, tag, attr);
-        if (walk.building_symbol()) apply_type_rule(walk, tag, attr, cursor.position(), last_attribute);
-        if (traced) trace_attribute(walk, attr.name, form, value.text, extra);
+        const Attribute attr = read_attribute(walk, cursor, specs[i], value, traced, extra);
+        apply_attribute(walk, tag, attr, facts, cursor.position(), i + 1 == specs.size());
+        if (traced) trace_attribute(walk, attr.name, specs[i].form, value.text, extra);
     }
-    if (standard) {
-        if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
-        finish_standard_entry(walk, tag, facts, depth);
-    }
-    if (walk.building_symbol() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
-        walk_children(walk, cursor.position(), DW_TAG_member, walk.current().nest + 1);
+    close_entry(walk, cursor.position(), tag, facts, depth);
     return true;
 }
 
@@ -309,7 +340,7 @@ const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uin
 
 namespace {
 
-// The standard reading walks the children as a tree: an entry of another
+// ChildWalk::tree: the children as a tree. An entry of another
 // tag is passed over with all of its own children (Clang writes an
 // anonymous union's type, with its members, among the members of the
 // structure that holds it), and the walk ends with the parent's null entry
@@ -344,10 +375,9 @@ void walk_child_tree(InfoWalk& walk, std::size_t position, std::uint32_t wanted,
     }
 }
 
-}  // namespace
-
-void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
-    if (walk.run.standard_dwarf) return walk_child_tree(walk, position, wanted, depth);
+// The entries after `position` with the wanted tag, passing over the others
+// (next_wanted_entry).
+void walk_wanted_run(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
     ByteCursor cursor = info_cursor(walk, position);
     for (;;) {
         const AbbrevDecl* decl = next_wanted_entry(walk, cursor, wanted);
@@ -356,6 +386,15 @@ void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, i
         // it keep the depth of this walk.
         if (!process_entry(walk, cursor, decl->tag, *decl, depth))
             skip_attributes(walk.elf, cursor, declared_attributes(walk.unit.abbrevs, *decl));
+    }
+}
+
+}  // namespace
+
+void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
+    switch (walk.rules.children) {
+        case ChildWalk::run_of_wanted_tags: return walk_wanted_run(walk, position, wanted, depth);
+        case ChildWalk::tree: return walk_child_tree(walk, position, wanted, depth);
     }
 }
 

@@ -12,7 +12,8 @@
 
 namespace kestrix::elf {
 
-// Stands for a machine outside the three families (read with "-g"): its
+// Stands for a machine outside the three families
+// (RegisterNaming::families_else_generic): its
 // registers are "R%d" and "@(.%d+R%d)". No e_machine (16 bits) equals it.
 constexpr std::uint32_t generic_register_machine = 0x10000;
 

@@ -30,9 +30,9 @@ std::string_view unit_file_name(std::string_view text) {
 }
 
 // DWARF 4 and later: DW_AT_high_pc as a constant is an offset from
-// DW_AT_low_pc.
-bool is_high_pc_offset(const Attribute& attr) {
-    return attr.standard && attr.name == DW_AT_high_pc && attr.form_class == FormClass::constant;
+// DW_AT_low_pc (EntryRules::high_pc_offsets).
+bool is_high_pc_offset(const InfoWalk& walk, const Attribute& attr) {
+    return walk.rules.entries.high_pc_offsets && attr.name == DW_AT_high_pc && attr.form_class == FormClass::constant;
 }
 
 // Follows the symbol's type; the current entry is put back afterwards.
@@ -52,7 +52,7 @@ void compile_unit_rule(InfoWalk& walk, const Attribute& attr) {
     } else if (attr.is_address(DW_AT_high_pc)) {
         walk.unit.scope.unit_high_pc = attr.number;
         symbol.fend = attr.number;
-    } else if (is_high_pc_offset(attr)) {
+    } else if (is_high_pc_offset(walk, attr)) {
         walk.unit.scope.unit_high_pc = walk.unit.scope.unit_low_pc + attr.number;
         symbol.fend = walk.unit.scope.unit_high_pc;
     }
@@ -87,7 +87,7 @@ void subprogram_rule(InfoWalk& walk, const Attribute& attr) {
     struct_symbol_entry& symbol = walk.entry(0);
     ScopeValues& scope = walk.unit.scope;
     if (attr.name == DW_AT_decl_file) {
-        reset_function_scope(scope);
+        if (walk.rules.entries.scope_reset_at_decl_file) reset_function_scope(scope);
     } else if (attr.is_text(DW_AT_name)) {
         set_entry_text(symbol.name, attr.text());
     } else if (attr.is_flag(DW_AT_external)) {
@@ -103,7 +103,7 @@ void subprogram_rule(InfoWalk& walk, const Attribute& attr) {
         set_program_class(symbol, scope);
     } else if (attr.is_address(DW_AT_high_pc)) {
         scope.func_high_pc = attr.number;
-    } else if (is_high_pc_offset(attr)) {
+    } else if (is_high_pc_offset(walk, attr)) {
         scope.func_high_pc = scope.func_low_pc + attr.number;
     }
 }

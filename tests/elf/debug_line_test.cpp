@@ -417,7 +417,7 @@ std::unique_ptr<ElfRun> run_standard(const std::vector<std::uint8_t>& line_secti
     b.add_section(".debug_line", line_section);
     b.add_section(".debug_str", strings.str);
     auto r = std::make_unique<ElfRun>(b.build(), tracing);
-    r->run.standard_dwarf = true;
+    r->rules = ReadingRules::standard();
     EXPECT_TRUE(read_elf_sections(r->elf));
     r->elf.byte_order = order;
     const PassEnd end = read_debug_line(r->elf);

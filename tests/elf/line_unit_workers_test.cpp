@@ -33,7 +33,7 @@ LinePass read_lines(const std::vector<std::uint8_t>& section, bool traced, bool 
     ElfBuilder b;
     b.add_section(".debug_line", section);
     ElfRun r(b.build(), traced);
-    r.run.standard_dwarf = standard;
+    if (standard) r.rules = ReadingRules::standard();
     r.run.threads = threads;
     EXPECT_TRUE(read_elf_sections(r.elf));
     if (standard) r.elf.byte_order = ByteOrder::little;

@@ -35,7 +35,7 @@ struct ListRead {
     ListRead(const ByteWriter& loc, bool tracing, std::uint32_t base = 0, std::uint32_t offset = 0,
              bool need_end = true)
         : r(loc.bytes, tracing) {
-        r.elf.header.e_machine = 42;
+        r.elf.register_machine = 42;  // SH: e_machine, as the plain reading takes it
         r.elf.section_table.resize(2);
         r.elf.section_table[1].sh_size = static_cast<std::uint32_t>(loc.size());
         r.elf.debug_loc_index = 1;

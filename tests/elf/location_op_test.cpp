@@ -20,7 +20,7 @@ struct Decoded {
 Decoded decode(const std::vector<std::uint8_t>& bytes, location_operation start = {}, std::uint32_t e_machine = 42,
                std::uint32_t address_size = 4) {
     ElfRun r(bytes);
-    r.elf.header.e_machine = e_machine;
+    r.elf.register_machine = e_machine;  // the plain reading names registers by e_machine
     r.elf.address_size = address_size;
     ByteCursor cursor = cursor_over(r.elf.context.input);
     Decoded d;

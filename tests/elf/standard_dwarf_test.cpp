@@ -22,7 +22,7 @@ Converted convert_standard(DwarfBuilder& d, std::uint16_t e_machine = machine_ar
     d.end_unit();
     Converted c;
     c.run = std::make_unique<ElfRun>(d.build_elf(e_machine), tracing);
-    c.run->run.standard_dwarf = true;
+    c.run->rules = ReadingRules::standard();
     run_elf_passes(c.run->elf);
     c.records = parse_struct_records(c.run->symbol_text());
     return c;

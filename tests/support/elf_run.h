@@ -8,6 +8,7 @@
 #include "driver/out_stream.h"
 #include "driver/run_state.h"
 #include "elf/elf_state.h"
+#include "elf/reading_rules.h"
 #include "output/output_files.h"
 
 namespace kestrix::testing {
@@ -18,6 +19,8 @@ struct ElfRun {
     RunState run;
     OutputFiles files;  // streams without files: their text stays in `text`
     ConversionContext context;
+    // The plain reading's, unless a test sets others before running a pass.
+    elf::ReadingRules rules = elf::ReadingRules::plain();
     elf::ElfState elf;
 
     explicit ElfRun(std::vector<std::uint8_t> bytes, bool tracing = false);

@@ -1,6 +1,6 @@
-// The rules of the standard reading ("-g") that need a whole entry, or an
-// entry that another one refers to: bounds of subranges, bit offsets of
-// DWARF 4 and 5, names and types taken over through DW_AT_specification and
+// The rules that need a whole entry, or an entry that another one refers
+// to (EntryRules): bounds of subranges, bit offsets of DWARF 4 and 5, names
+// and types taken over through DW_AT_specification and
 // DW_AT_abstract_origin, declarations that are no symbols.
 #include "elf/dwarf_codes.h"
 #include "elf/info_walk.h"
@@ -133,40 +133,50 @@ void apply_origin(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, Entr
     facts.origin_type = origin.type;
 }
 
-void finish_standard_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth) {
+namespace {
+
+// A variable, function or parameter met in stored order.
+void finish_symbol_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts) {
+    const EntryRules& rules = walk.rules.entries;
+    // A declaration without a location is no symbol.
+    if (rules.unlocated_declarations_dropped && facts.declaration && !facts.located) {
+        clear_struct_table(walk, ClearMode::next_symbol);
+        return;
+    }
+    if (rules.program_class_at_end && tag == DW_TAG_subprogram) settle_program_class(walk);
+    if (walk.building_symbol() && !facts.own_type && facts.has_origin_type) {
+        KeepCurrentEntry kept(walk);
+        follow_type_ref(walk, static_cast<std::uint32_t>(facts.origin_type), walk.entry(0).nest + 1);
+    }
+}
+
+}  // namespace
+
+void finish_entry(InfoWalk& walk, std::uint32_t tag, const EntryFacts& facts, int depth) {
+    const EntryRules& rules = walk.rules.entries;
     // Type entries write the symbol being built; met in stored order, with
     // no symbol, they write nothing.
     const bool building = walk.building_symbol();
     switch (tag) {
         case DW_TAG_subrange_type:
-            if (building) count_subrange(walk.current(), facts);
+            if (building && rules.subranges_counted_at_end) count_subrange(walk.current(), facts);
             break;
         case DW_TAG_enumeration_type:
-            if (building && !facts.own_type && walk.current().typen.empty())
+            if (building && rules.enumerations_typed && !facts.own_type && walk.current().typen.empty())
                 set_entry_text(walk.current().typen, "int");
             break;
         case DW_TAG_pointer_type:
             // A pointer to void has no DW_AT_type; it is a pointer all the same.
-            if (building && !facts.own_type) walk.current().kind |= POINTER;
+            if (building && rules.void_pointers && !facts.own_type) walk.current().kind |= POINTER;
             break;
         case DW_TAG_member:
-            if (facts.own_entry >= 0 && facts.has_data_bit_offset)
+            if (rules.data_bit_offsets && facts.own_entry >= 0 && facts.has_data_bit_offset)
                 convert_data_bit_offset(walk, walk.entry(facts.own_entry), facts);
             break;
         case DW_TAG_variable:
         case DW_TAG_subprogram:
         case DW_TAG_formal_parameter:
-            if (depth != 0) break;
-            // A declaration without a location is no symbol.
-            if (facts.declaration && !facts.located) {
-                clear_struct_table(walk, ClearMode::next_symbol);
-                break;
-            }
-            if (tag == DW_TAG_subprogram) settle_program_class(walk);
-            if (walk.building_symbol() && !facts.own_type && facts.has_origin_type) {
-                KeepCurrentEntry kept(walk);
-                follow_type_ref(walk, static_cast<std::uint32_t>(facts.origin_type), walk.entry(0).nest + 1);
-            }
+            if (depth == 0) finish_symbol_entry(walk, tag, facts);
             break;
         default: break;
     }
