@@ -49,9 +49,6 @@ void trace_specification(RunState& run, OutStream* file, std::uint32_t name, std
 std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCursor cursor) {
     RunState& run = elf.context.run;
     OutStream* symbol_file = &elf.context.files.symbol_file;
-    // The value of DW_FORM_implicit_const stands in the declaration, where
-    // the form is one of the reading's.
-    const bool implicit_values = !elf.rules.forms.dwarf2_only;
     const std::size_t start = cursor.position();
     while (cursor.peek() != 0) {
         const std::uint32_t code = read_uleb128(cursor);
@@ -66,7 +63,8 @@ std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCurs
             const std::uint32_t name = read_uleb128(cursor);
             const std::uint32_t form = read_uleb128(cursor);
             // The value of DW_FORM_implicit_const stands in the declaration.
-            if (implicit_values && form == DW_FORM_implicit_const) read_sleb128_64(cursor);
+            // A value that stands in the declaration follows its pair.
+            if (form_layout(elf.rules.forms, form).size == FormSize::implicit) read_sleb128_64(cursor);
             trace_specification(run, symbol_file, name, form, elf.rules.later_names_traced);
         }
         cursor.skip(2);
@@ -74,7 +72,7 @@ std::size_t parse_declarations(const ElfState& elf, AbbrevTable& table, ByteCurs
             if (!table.slots[code].present) table.used.push_back(code);
             AbbrevDecl decl{true, tag, specs_pos, specs_end, static_cast<std::uint32_t>(table.specs.size()), 0,
                             has_children};
-            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs, implicit_values);
+            decode_attribute_specs(specs_cursor(elf, table, decl), table.specs, elf.rules.forms);
             decl.spec_count = static_cast<std::uint32_t>(table.specs.size() - decl.first_spec);
             table.slots[code] = decl;
         }

@@ -1,6 +1,7 @@
 // The attribute specifications of an abbreviation declaration, decoded once
-// when the declarations are read: the walk then goes over plain pairs
-// instead of decoding LEB128 numbers for every entry.
+// when the declarations are read: the walk then goes over plain pairs, each
+// with its form's layout in the reading's view of the form table, instead
+// of decoding LEB128 numbers and looking up forms for every entry.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "driver/byte_cursor.h"
+#include "elf/form_table.h"
+#include "elf/reading_rules.h"
 
 namespace kestrix::elf {
 
@@ -19,16 +22,22 @@ struct DeclaredAttribute {
     // what was there. An entry is processed with it but passed over only up
     // to it (see skip_attributes).
     bool cut_off = false;
-    // DW_FORM_implicit_const: the value, which the declaration holds
-    // (read only where implicit values are, see below).
+    // `form` is a block form of the table by its exact code (is_block_form).
+    bool block_form = false;
+    // How the reading reads `form` (form_layout).
+    FormLayout layout;
+    // DW_FORM_implicit_const: the value, which the declaration holds.
     std::int64_t implicit_value = 0;
 };
+// Kept for every declaration of the tables a walk holds: no bigger than
+// the pair and the value need.
+static_assert(sizeof(DeclaredAttribute) <= 24);
 
 // Appends the pairs that begin at `specs` up to, not including, the first
 // pair that reads 0 0. A pair cut off by the cursor's end is kept, marked;
-// every pair after it reads 0 0. With `implicit_values` (DWARF 5, read as
-// the standard defines it) a pair of form DW_FORM_implicit_const is
-// followed by its signed LEB128 value.
-void decode_attribute_specs(ByteCursor specs, std::vector<DeclaredAttribute>& out, bool implicit_values = false);
+// every pair after it reads 0 0. A pair whose form takes its value from the
+// declaration (FormSize::implicit in the reading's view) is followed by
+// that value, a signed LEB128 number.
+void decode_attribute_specs(ByteCursor specs, std::vector<DeclaredAttribute>& out, const FormRules& forms = {});
 
 }  // namespace kestrix::elf

@@ -1,7 +1,7 @@
-// DWARF 2 codes with the standard's names: the one place where they are
-// defined. The walk, the form reader, the location operations, the line
-// program, the name tables of the trace and the benchmark's generator all
-// use these.
+// The codes of DWARF 2 to 5 (and the GNU extensions this reader knows) with
+// the standard's names: the one place where they are defined. The walk, the
+// form table, the location operations, the line program, the name tables of
+// the trace and the benchmark's generator all use these.
 #pragma once
 
 #include <cstdint>
@@ -256,6 +256,11 @@ enum : std::uint32_t {
     DW_FORM_addrx2 = 0x2a,
     DW_FORM_addrx3 = 0x2b,
     DW_FORM_addrx4 = 0x2c,
+    // GNU extensions that GCC writes with -gsplit-dwarf or dwz.
+    DW_FORM_GNU_addr_index = 0x1f01,
+    DW_FORM_GNU_str_index = 0x1f02,
+    DW_FORM_GNU_ref_alt = 0x1f20,
+    DW_FORM_GNU_strp_alt = 0x1f21,
 };
 
 // Unit types of DWARF 5 unit headers.

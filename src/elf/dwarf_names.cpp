@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "elf/dwarf_codes.h"
+#include "elf/form_table.h"
 #include "output/char_digits.h"
 
 namespace kestrix::elf {
@@ -43,16 +44,6 @@ constexpr CodeName attribute_names[] = {
 constexpr CodeName encoding_names[] = {
     {DW_ATE_boolean, "DW_ATE_boolean"}, {DW_ATE_float, "DW_ATE_float"},    {DW_ATE_signed, "DW_ATE_signed"},
     {DW_ATE_signed_char, "DW_ATE_signed_char"}, {DW_ATE_unsigned, "DW_ATE_unsigned"}, {DW_ATE_unsigned_char, "DW_ATE_undigned_char"},
-};
-
-constexpr CodeName form_names[] = {
-    {DW_FORM_addr, "DW_FORM_addr"},   {DW_FORM_block2, "DW_FORM_block2"},  {DW_FORM_block4, "DW_FORM_block4"},
-    {DW_FORM_data2, "DW_FORM_data2"},  {DW_FORM_data4, "DW_FORM_data4"},   {DW_FORM_data8, "DW_FORM_data8"},
-    {DW_FORM_string, "DW_FORM_string"}, {DW_FORM_block, "DW_FORM_block"},   {DW_FORM_block1, "DW_FORM_block1"},
-    {DW_FORM_data1, "DW_FORM_data1"},  {DW_FORM_flag, "DW_FORM_flag"},    {DW_FORM_sdata, "DW_FORM_sdata"},
-    {DW_FORM_strp, "DW_FORM_strp"},   {DW_FORM_udata, "DW_FORM_udata"},   {DW_FORM_ref_addr, "DW_FORM_ref_addr"},
-    {DW_FORM_ref1, "DW_FORM_ref1"},   {DW_FORM_ref2, "DW_FORM_ref2"},    {DW_FORM_ref4, "DW_FORM_ref4"},
-    {DW_FORM_ref8, "DW_FORM_ref8"},   {DW_FORM_ref_udata, "DW_FORM_ref_udata"}, {DW_FORM_indirect, "DW_FORM_indirect"},
 };
 
 constexpr CodeName tag_names[] = {
@@ -164,31 +155,6 @@ constexpr CodeName standard_attribute_names[] = {
     {DW_AT_loclists_base, "DW_AT_loclists_base"},
 };
 
-constexpr CodeName standard_form_names[] = {
-    {DW_FORM_sec_offset, "DW_FORM_sec_offset"},
-    {DW_FORM_exprloc, "DW_FORM_exprloc"},
-    {DW_FORM_flag_present, "DW_FORM_flag_present"},
-    {DW_FORM_strx, "DW_FORM_strx"},
-    {DW_FORM_addrx, "DW_FORM_addrx"},
-    {DW_FORM_ref_sup4, "DW_FORM_ref_sup4"},
-    {DW_FORM_strp_sup, "DW_FORM_strp_sup"},
-    {DW_FORM_data16, "DW_FORM_data16"},
-    {DW_FORM_line_strp, "DW_FORM_line_strp"},
-    {DW_FORM_ref_sig8, "DW_FORM_ref_sig8"},
-    {DW_FORM_implicit_const, "DW_FORM_implicit_const"},
-    {DW_FORM_loclistx, "DW_FORM_loclistx"},
-    {DW_FORM_rnglistx, "DW_FORM_rnglistx"},
-    {DW_FORM_ref_sup8, "DW_FORM_ref_sup8"},
-    {DW_FORM_strx1, "DW_FORM_strx1"},
-    {DW_FORM_strx2, "DW_FORM_strx2"},
-    {DW_FORM_strx3, "DW_FORM_strx3"},
-    {DW_FORM_strx4, "DW_FORM_strx4"},
-    {DW_FORM_addrx1, "DW_FORM_addrx1"},
-    {DW_FORM_addrx2, "DW_FORM_addrx2"},
-    {DW_FORM_addrx3, "DW_FORM_addrx3"},
-    {DW_FORM_addrx4, "DW_FORM_addrx4"},
-};
-
 constexpr CodeName standard_tag_names[] = {
     {DW_TAG_entry_point, "DW_TAG_entry_point"},
     {DW_TAG_imported_declaration, "DW_TAG_imported_declaration"},
@@ -267,9 +233,14 @@ constexpr bool fits_code_text(const CodeName (&table)[N]) {
         if (entry.name.size() + 12 > max_code_text) return false;
     return true;
 }
+constexpr bool form_names_fit_code_text() {
+    for (const FormSpec& spec : form_specs)
+        if (spec.name.size() + 12 > max_code_text) return false;
+    return true;
+}
 static_assert(fits_code_text(attribute_names) && fits_code_text(standard_attribute_names) &&
-              fits_code_text(form_names) && fits_code_text(standard_form_names) && fits_code_text(tag_names) &&
-              fits_code_text(standard_tag_names) && fits_code_text(encoding_names) && tag_width <= max_code_text);
+              form_names_fit_code_text() && fits_code_text(tag_names) && fits_code_text(standard_tag_names) &&
+              fits_code_text(encoding_names) && tag_width <= max_code_text);
 static_assert(sizeof("DW_TAG_??????") + 12 <= max_code_text);
 
 std::string as_text(char* (*put)(char*, std::uint32_t, bool), std::uint32_t code, bool later_names) {
@@ -285,9 +256,10 @@ char* put_attribute_read(char* p, std::uint32_t code, bool later_names) {
     return put_code_text(p, name, code, attribute_width);
 }
 
+// Forms by their names in the form table (traced_form_name).
 char* put_form_read(char* p, std::uint32_t code, bool later_names) {
-    std::string_view name = find_name(form_names, code, "DW_??????");
-    if (later_names && name == "DW_??????") name = find_name(standard_form_names, code, name);
+    std::string_view name = traced_form_name(code, later_names);
+    if (name.empty()) name = "DW_??????";
     return put_code_text(p, name, code, form_width);
 }
 

@@ -1,4 +1,4 @@
-// Trace names of DWARF 2 codes: tags, attributes, forms and base-type
+// Trace names of DWARF codes: tags, attributes, forms (form_table.h) and base-type
 // encodings. Each text is the name, "(0x" + at least two upper-case hex
 // digits + ")", and blanks up to the table's width, where the width counts
 // the four characters of a "%02X" conversion (so a two-digit code prints two

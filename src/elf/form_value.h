@@ -1,5 +1,7 @@
-// DWARF 2 attribute values: reading any form, its trace rendering, and
-// passing over a whole entry's attributes.
+// Attribute values of every form of the form table (form_table.h): reading
+// one, its trace rendering, and passing over a whole entry's attributes.
+// How a value is read comes from its form's layout in the reading's view of
+// the table, nowhere else.
 #pragma once
 
 #include <cstdint>
@@ -10,49 +12,16 @@
 #include "elf/attribute_specs.h"
 #include "elf/dwarf_codes.h"
 #include "elf/elf_state.h"
+#include "elf/form_table.h"
 
 namespace kestrix::elf {
-
-// What a form's value is, whatever its size: the rules of the standard
-// reading ask for a class, not for a form.
-enum class FormClass : std::uint8_t {
-    unknown,         // no form this reader knows: reads nothing
-    address,         // addr, addrx*: an address (addrx resolved through ".debug_addr")
-    block,           // block*, exprloc: bytes of a location expression
-    constant,        // data*, sdata, udata, implicit_const
-    flag,            // flag, flag_present
-    reference,       // ref*, ref_addr: an offset from the start of ".debug_info"
-    string,          // string, strp, strx*, line_strp: a text
-    section_offset,  // sec_offset: an offset into another section
-    list_index,      // loclistx, rnglistx: an index into a list table
-    ignored,         // ref_sig8, ref_sup*, strp_sup, data16: read at their size, not used
-};
-
-// The class of `form`.
-FormClass form_class(std::uint32_t form);
-
-// The class of `form` where one form stands for each class
-// (FormRules::one_form_per_class): that of the one form DWARF 2 writes for
-// it; any other form is of no class the rules use.
-constexpr FormClass dwarf2_form_class(std::uint32_t form) {
-    switch (form) {
-        case DW_FORM_string: return FormClass::string;
-        case DW_FORM_ref_addr: return FormClass::reference;
-        case DW_FORM_flag: return FormClass::flag;
-        case DW_FORM_addr: return FormClass::address;
-        case DW_FORM_block1: return FormClass::block;
-        case DW_FORM_data1: return FormClass::constant;
-        case DW_FORM_data4: return FormClass::section_offset;  // a location list's offset
-        default: return FormClass::ignored;
-    }
-}
 
 // Longest rendering of a value (value_text holds 1023 characters).
 constexpr std::size_t value_text_limit = 1023;
 
 // One attribute value in the shapes the walk and the trace need. Every
-// read starts it afresh field by field (start_value in form_value.cpp): a
-// field added here is reset there too.
+// read starts it afresh field by field (start_value): a field added here is
+// reset there too.
 struct FormValue {
     std::string text;          // rendering for the trace (at most 1023 characters)
     std::uint64_t number = 0;  // integer forms, addresses, references; 0 for strings and blocks
@@ -60,24 +29,26 @@ struct FormValue {
     std::uint32_t block_len = 0; // block forms: bytes of the block
     std::uint32_t size = 0;      // value_size: bytes the value occupies (without a length prefix)
     std::uint32_t form = 0;      // the form whose value was read (for DW_FORM_indirect, the form it names)
-    // The standard reading: the value's class.
-    FormClass form_class = FormClass::unknown;
+    FormClass form_class = FormClass::unknown;  // the form's class in the reading's view
 };
 
-// Reads the value of `form` at the cursor into `value`, moving past it. Only
-// the low 8 bits of `form` select the reader. Unknown forms read nothing and
-// leave `value` unchanged. A known form starts `value` afresh; a value that
-// runs past the cursor's end fails the cursor and leaves `value` empty.
+// Reads the value of `form` at the cursor into `value`, moving past it, as
+// the form's layout in the reading's view of the table says (form_layout).
+// A form the reading does not know reads nothing and leaves `value`
+// unchanged. A known form starts `value` afresh; a value that runs past the
+// cursor's end fails the cursor and leaves `value` empty.
 //
 // Renderings: fixed-size values and blocks show their bytes ("0x" + two
 // digits + a blank each), as many whole bytes as fit in 1023 characters;
-// LEB128 values show "0x%X"; strings show their first 1023 characters.
-// Addresses are elf.address_size bytes; a width above 8 keeps the last
-// eight bytes in `number`, a width of 0 reads nothing and gives 0.
-// DW_FORM_indirect reads the form code and then the value in that form; a
-// chain of indirect codes is followed in a loop (each step consumes input).
-// An indirect code that names an unknown form yields the code itself:
-// `number` the code, `text` "0x%X" of it, `size` the bytes of the code.
+// LEB128 values show "0x%X" of their low 32 bits; strings show their first
+// 1023 characters; a text held elsewhere (strp, line_strp, strx*, where the
+// reading follows them) shows that text. Addresses are of the address size;
+// a width above 8 keeps the last eight bytes in `number`, a width of 0
+// reads nothing and gives 0. DW_FORM_indirect reads the form code and then
+// the value in that form; a chain of indirect codes is followed in a loop
+// (each step consumes input). An indirect code that names no form yields
+// the code itself where the rules say so (`number` the code, `text` "0x%X"
+// of it, `size` the bytes of the code), else nothing.
 //
 // `shown` says which values get their rendering: a value that no trace line
 // will show is read without one (strings still give their text, which is
@@ -102,21 +73,6 @@ inline void start_value(FormValue& value) {
     value.form_class = FormClass::unknown;
 }
 
-// The standard reading of a number of `size` bytes of class `number_class`,
-// as read_form_value reads it without a rendering.
-inline void read_plain_number(ByteCursor& cursor, std::uint32_t form, FormClass number_class, std::size_t size,
-                              FormValue& value) {
-    start_value(value);
-    value.form = form;
-    value.form_class = number_class;
-    if (!cursor.has(size)) {
-        cursor.fail();
-        return;
-    }
-    value.number = cursor.number(size);
-    value.size = static_cast<std::uint32_t>(size);
-}
-
 // The text of a string found in another section; a lookup that fails
 // leaves an empty text (the value read stays the offset).
 inline void take_text(const Lookup& found, FormValue& value, ValueText shown) {
@@ -129,45 +85,80 @@ inline void take_text(const Lookup& found, FormValue& value, ValueText shown) {
 inline std::uint64_t unit_reference_base(const ElfState& elf) { return elf.unit.offset - elf.info_window.begin; }
 
 // The value of one declared attribute: read_form_value, and for
-// DW_FORM_implicit_const (standard reading) the value the declaration holds.
+// DW_FORM_implicit_const the value the declaration holds.
 void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
                               FormValue& value, ValueText shown);
 
-// The same, with the forms of most attributes a compiler writes (fixed-size
-// constants, flags, unit references, section and string offsets) read
-// here, inline, when the standard reading needs no rendering of them:
-// every attribute of every entry a walk reads, and again at every
-// reference followed, comes here.
+// The value of a form whose layout is a number of `size` bytes, as the
+// general reader reads it without a rendering: what the fast reader below
+// takes inline.
+inline void read_fixed_number(ByteCursor& cursor, const DeclaredAttribute& spec, std::size_t size,
+                              FormValue& value) {
+    start_value(value);
+    value.form = spec.form;
+    value.form_class = spec.layout.cls;
+    if (!cursor.has(size)) {
+        cursor.fail();
+        return;
+    }
+    value.number = cursor.number(size);
+    value.size = static_cast<std::uint32_t>(size);
+}
+
+// The same for a unit reference: counted from the start of ".debug_info".
+inline void read_unit_reference(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
+                                std::size_t size, FormValue& value) {
+    read_fixed_number(cursor, spec, size, value);
+    if (!cursor.failed()) value.number += unit_reference_base(elf);
+}
+
+// The same for the offset of a text in a string section, and the text
+// unless the value is passed over.
+inline void read_text_offset(const ElfState& elf, const StringSection& section, ByteCursor& cursor,
+                             const DeclaredAttribute& spec, FormValue& value, ValueText shown) {
+    read_fixed_number(cursor, spec, elf.unit.offset_size, value);
+    if (cursor.failed() || shown == ValueText::none) return;
+    take_text(section.text_at(elf, value.number), value, shown);
+}
+
+// The fast reader: the values of fixed size (constants, flags, references,
+// section offsets, offsets of texts in ".debug_str" and ".debug_line_str")
+// and DW_FORM_flag_present, read here, inline, as the layout its
+// declaration holds says (FastRead), when no rendering of them is needed.
+// False for the others, which the general reader takes.
+inline bool read_fixed_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
+                             FormValue& value, ValueText shown) {
+    switch (spec.layout.fast) {
+        case FastRead::general: return false;
+        case FastRead::fixed1: read_fixed_number(cursor, spec, 1, value); return true;
+        case FastRead::fixed2: read_fixed_number(cursor, spec, 2, value); return true;
+        case FastRead::fixed4: read_fixed_number(cursor, spec, 4, value); return true;
+        case FastRead::fixed8: read_fixed_number(cursor, spec, 8, value); return true;
+        case FastRead::ref1: read_unit_reference(elf, cursor, spec, 1, value); return true;
+        case FastRead::ref2: read_unit_reference(elf, cursor, spec, 2, value); return true;
+        case FastRead::ref4: read_unit_reference(elf, cursor, spec, 4, value); return true;
+        case FastRead::ref8: read_unit_reference(elf, cursor, spec, 8, value); return true;
+        case FastRead::offset: read_fixed_number(cursor, spec, elf.unit.offset_size, value); return true;
+        case FastRead::str_offset: read_text_offset(elf, elf.standard.str, cursor, spec, value, shown); return true;
+        case FastRead::line_str_offset:
+            read_text_offset(elf, elf.standard.line_str, cursor, spec, value, shown);
+            return true;
+        case FastRead::present:
+            start_value(value);
+            value.form = spec.form;
+            value.form_class = spec.layout.cls;
+            value.number = 1;
+            return true;
+    }
+    return false;
+}
+
+// The value of one declared attribute, by the fast reader where it can
+// (every attribute of every entry a walk reads, and again at every
+// reference followed, comes here), else by the general one.
 inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
                                  FormValue& value, ValueText shown) {
-    if (!elf.rules.forms.dwarf2_only && shown != ValueText::all) {
-        switch (spec.form) {
-            case DW_FORM_data1: return read_plain_number(cursor, spec.form, FormClass::constant, 1, value);
-            case DW_FORM_data2: return read_plain_number(cursor, spec.form, FormClass::constant, 2, value);
-            case DW_FORM_data4: return read_plain_number(cursor, spec.form, FormClass::constant, 4, value);
-            case DW_FORM_flag: return read_plain_number(cursor, spec.form, FormClass::flag, 1, value);
-            case DW_FORM_ref4:
-                read_plain_number(cursor, spec.form, FormClass::reference, 4, value);
-                if (!cursor.failed()) value.number += unit_reference_base(elf);
-                return;
-            case DW_FORM_sec_offset:
-                return read_plain_number(cursor, spec.form, FormClass::section_offset, elf.unit.offset_size, value);
-            case DW_FORM_flag_present:
-                start_value(value);
-                value.form = spec.form;
-                value.form_class = FormClass::flag;
-                value.number = 1;
-                return;
-            case DW_FORM_strp: {
-                // The offset, then (unless the value is passed over) the
-                // text it designates in ".debug_str".
-                read_plain_number(cursor, spec.form, FormClass::string, elf.unit.offset_size, value);
-                if (cursor.failed() || shown == ValueText::none) return;
-                return take_text(elf.standard.str.text_at(elf, value.number), value, shown);
-            }
-            default: break;
-        }
-    }
+    if (shown != ValueText::all && read_fixed_value(elf, cursor, spec, value, shown)) return;
     read_any_attribute_value(elf, cursor, spec, value, shown);
 }
 

@@ -234,7 +234,6 @@ private:
 // What is gathered over one entry's attributes for the rules that need the
 // whole entry, whatever the order of its attributes (EntryRules).
 struct EntryFacts {
-    bool gathered = false;      // the rules need the facts below
     int own_entry = -1;         // a member: its entry in the table
     bool located = false;       // DW_AT_location, DW_AT_low_pc or DW_AT_const_value
     bool declaration = false;   // DW_AT_declaration

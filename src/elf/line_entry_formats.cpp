@@ -1,14 +1,12 @@
 #include "elf/line_entry_formats.h"
 
 #include "elf/dwarf_codes.h"
+#include "elf/form_table.h"
 #include "elf/leb128.h"
 
 namespace kestrix::elf {
 
 namespace {
-
-// Bytes of an MD5 digest (DW_FORM_data16).
-constexpr std::size_t md5_bytes = 16;
 
 // The value of one field: a number, a text, or raw bytes (blocks, data16).
 struct field_value {
@@ -31,31 +29,33 @@ CursorStop string_at(const ByteCursor& section, std::uint64_t offset, std::size_
     return {};
 }
 
-// Reads one field of `form`; the forms an entry format may use.
+// Reads one field of `form`: a form that entry formats may use
+// (FormSpec::in_entry_formats), laid out as the form table says, its
+// offsets of 4 bytes (a 32-bit DWARF unit) and its LEB128 numbers of 32
+// bits. Texts of ".debug_line_str" and ".debug_str" are looked up; texts
+// held through the unit's string offsets or in a supplementary file are
+// read at their size and give none here; only constants give a number.
 CursorStop read_field(ByteCursor& cursor, std::uint32_t form, const LineStringSections& strings,
                       field_value& value) {
     const std::size_t field = cursor.position();
-    switch (form) {
-        case DW_FORM_string: value.text = cursor.c_string(); break;
-        case DW_FORM_line_strp: return string_at(strings.line_str, cursor.u32(), field, value.text);
-        case DW_FORM_strp: return string_at(strings.str, cursor.u32(), field, value.text);
-        // Strings of a supplementary file or through the unit's string
-        // offsets: read at their size, no text here.
-        case DW_FORM_strp_sup: cursor.skip(4); break;
-        case DW_FORM_strx: read_uleb128(cursor); break;
-        case DW_FORM_strx1: cursor.skip(1); break;
-        case DW_FORM_strx2: cursor.skip(2); break;
-        case DW_FORM_strx3: cursor.skip(3); break;
-        case DW_FORM_strx4: cursor.skip(4); break;
-        case DW_FORM_udata: value.number = read_uleb128(cursor); break;
-        case DW_FORM_data1: value.number = cursor.u8(); break;
-        case DW_FORM_data2: value.number = cursor.u16(); break;
-        case DW_FORM_data4: value.number = cursor.u32(); break;
-        case DW_FORM_data8: value.number = cursor.number(8); break;
-        case DW_FORM_data16: value.bytes = cursor.bytes(md5_bytes); break;
-        case DW_FORM_block: value.bytes = cursor.bytes(read_uleb128(cursor)); break;
-        default: return {field, StopCause::bad_value};
+    const FormSpec* spec = find_form(form);
+    if (!spec || !spec->in_entry_formats) return {field, StopCause::bad_value};
+    std::uint64_t number = 0;
+    switch (spec->size) {
+        case FormSize::string: value.text = cursor.c_string(); break;
+        case FormSize::fixed: number = cursor.number(spec->bytes); break;
+        case FormSize::offset: number = cursor.u32(); break;
+        case FormSize::uleb128: number = read_uleb128(cursor); break;
+        case FormSize::fixed_block: value.bytes = cursor.bytes(spec->bytes); break;
+        case FormSize::block_uleb128: value.bytes = cursor.bytes(read_uleb128(cursor)); break;
+        default: return {field, StopCause::bad_value};  // no such row is in_entry_formats
     }
+    switch (spec->target) {
+        case FormTarget::str: return string_at(strings.str, number, field, value.text);
+        case FormTarget::line_str: return string_at(strings.line_str, number, field, value.text);
+        default: break;
+    }
+    if (spec->cls == FormClass::constant) value.number = number;
     return {};
 }
 

@@ -450,12 +450,14 @@ void work_out_specials(ProgramRun& run) {
 }
 
 // Runs one opcode; false when it runs past the unit.
+// Special opcodes, most of a program, first: first_special is at least 1,
+// above DW_LNS_extended_op.
 bool run_opcode(ProgramRun& run, ByteCursor& program, std::uint8_t opcode, unsigned first_special) {
-    if (opcode == DW_LNS_extended_op) return run_extended(run, program);
     if (opcode >= first_special) {
         run_special(run, opcode);
         return true;
     }
+    if (opcode == DW_LNS_extended_op) return run_extended(run, program);
     if (opcode <= run.rules.last_known_standard) return run_standard(run, program, opcode);
     return run_declared_standard(run, program, opcode);
 }

@@ -20,17 +20,12 @@ constexpr std::size_t max_attribute_line = 1022;
 // so an operation whose operands run past its block reads zeros.
 constexpr std::size_t block_view_size = 1024;
 
-// DW_FORM_exprloc is a form of DWARF 4; where the reading knows only DWARF
-// 2's forms it reads no value, so its first word is 0 either way.
-bool is_block_form(std::uint32_t form) {
-    return form == DW_FORM_block1 || form == DW_FORM_block2 || form == DW_FORM_block4 || form == DW_FORM_block ||
-           form == DW_FORM_exprloc;
-}
-
 // The first 32 bits of the value as this program's (little-endian) host
 // holds it: integers are the integer, blocks their first bytes.
-std::uint32_t first_word(const ElfState& elf, std::uint32_t form, const FormValue& value) {
-    if (!is_block_form(form)) return static_cast<std::uint32_t>(value.number);
+std::uint32_t first_word(const ElfState& elf, bool block_form, const FormValue& value) {
+    // A block form's number is its first bytes (a block form the reading
+    // does not know reads none: 0).
+    if (!block_form) return static_cast<std::uint32_t>(value.number);
     std::uint32_t word = 0;
     ByteCursor block = cursor_over(elf.context.input, value.block_pos, value.block_len);
     for (unsigned i = 0; i < 4 && !block.at_end(); ++i) word |= std::uint32_t{block.u8()} << (8 * i);
@@ -169,12 +164,15 @@ bool open_entry(InfoWalk& walk, std::size_t position, std::uint32_t tag, int dep
     return true;
 }
 
-// The class by which the rules take an attribute's value: the form's own
-// class, or (one form per class) the class of the one form that DWARF 2
-// writes for it. An unknown form read nothing and keeps the class the
-// value had.
-FormClass class_for_rules(const ReadingRules& rules, std::uint32_t form, const FormValue& value) {
-    return rules.forms.one_form_per_class ? dwarf2_form_class(form) : value.form_class;
+// The class by which the rules take an attribute of form `form` (the
+// declared one, or the one DW_FORM_indirect named): the class in the
+// reading's view of the form table. A form the reading does not know read
+// nothing; FormRules::unknown_form_keeps_class says whether the class of the
+// value left from before stands.
+FormClass class_for_rules(const FormRules& forms, std::uint32_t form, const FormValue& value) {
+    const FormLayout layout = form_layout(forms, form);
+    if (layout.known()) return layout.cls;
+    return forms.unknown_form_keeps_class ? value.form_class : FormClass::unknown;
 }
 
 // Reads the value of `spec` at the cursor into `value` and makes the
@@ -190,14 +188,22 @@ Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttri
     value.block_pos = 0;
     value.block_len = 0;
     read_attribute_value(walk.elf, cursor, spec, value, traced ? ValueText::all : ValueText::strings);
-    // A DW_FORM_indirect value is read, and acted on, in the form it names;
-    // the trace shows the form of the declaration.
-    attr.form = spec.form == DW_FORM_indirect ? value.form : spec.form;
     attr.value = &value;
-    attr.number = first_word(walk.elf, attr.form, value);
+    if (spec.form != DW_FORM_indirect && spec.layout.known()) {
+        // The usual case: what the declaration's form is was worked out
+        // when the declaration was read.
+        attr.form = spec.form;
+        attr.form_class = spec.layout.cls;
+        attr.number = first_word(walk.elf, spec.block_form, value);
+    } else {
+        // A DW_FORM_indirect value is read, and acted on, in the form it
+        // names; the trace shows the form of the declaration.
+        attr.form = spec.form == DW_FORM_indirect ? value.form : spec.form;
+        attr.form_class = class_for_rules(walk.rules.forms, attr.form, value);
+        attr.number = first_word(walk.elf, is_block_form(attr.form), value);
+    }
     attr.byte = static_cast<std::uint8_t>(attr.number);
-    attr.form_class = class_for_rules(walk.rules, attr.form, value);
-    attr.data4_is_list = walk.rules.entries.data4_lists_before_version_4 && attr.form == DW_FORM_data4 &&
+    attr.data4_is_list = attr.form == DW_FORM_data4 && walk.rules.entries.data4_lists_before_version_4 &&
                          walk.elf.unit.version <= 3 && (attr.name == DW_AT_location || attr.name == DW_AT_frame_base);
 
     extra.clear();
@@ -212,12 +218,12 @@ Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttri
 }
 
 // Hands one attribute to the rules.
-void apply_attribute(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts,
+void apply_attribute(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, EntryFacts& facts, bool gather,
                      std::size_t after_value, bool last_attribute) {
     // Each attribute of a member writes the member's own entry, wherever a
     // reference followed before it left last_entry.
     if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
-    if (facts.gathered) note_entry_fact(facts, attr);
+    if (gather) note_entry_fact(facts, attr);
     if (names_origin(attr) && walk.rules.entries.origins_followed) apply_origin(walk, tag, attr, facts);
     apply_symbol_rule(walk, tag, attr);
     if (walk.building_symbol()) apply_type_rule(walk, tag, attr, after_value, last_attribute);
@@ -236,7 +242,7 @@ void close_entry(InfoWalk& walk, std::size_t after_entry, std::uint32_t tag, con
 
 bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
     EntryFacts facts;
-    facts.gathered = walk.rules.entries.whole_entry_rules();
+    const bool gather = walk.rules.entries.whole_entry_rules();
     if (!open_entry(walk, cursor.position(), tag, depth, facts)) return false;
     const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, decl);
     // Only the entries of the pass in stored order trace their attributes.
@@ -245,7 +251,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
     std::string extra;
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const Attribute attr = read_attribute(walk, cursor, specs[i], value, traced, extra);
-        apply_attribute(walk, tag, attr, facts, cursor.position(), i + 1 == specs.size());
+        apply_attribute(walk, tag, attr, facts, gather, cursor.position(), i + 1 == specs.size());
         if (traced) trace_attribute(walk, attr.name, specs[i].form, value.text, extra);
     }
     close_entry(walk, cursor.position(), tag, facts, depth);

@@ -92,18 +92,37 @@ enum class SetAddress : std::uint8_t {
     header_or_operand,
 };
 
-// How attribute values are read (form_value.cpp).
+// How a reading sees the form table (form_table.h): which codes are forms,
+// how wide some of them are, and what their values stand for.
 struct FormRules {
     // Only DWARF 2's codes are forms, and only the low 8 bits of a code
     // select its form; every other code reads nothing. Else the forms of
-    // DWARF 2 to 5 and the GNU ones.
+    // DWARF 2 to 5 and the GNU ones, by their whole codes.
     bool dwarf2_only = true;
     // DWARF 2 writes each kind of value in one form: names only as
     // DW_FORM_string, references only as DW_FORM_ref_addr, flags as
     // DW_FORM_flag, addresses as DW_FORM_addr, expressions as
     // DW_FORM_block1, small constants as DW_FORM_data1 and location-list
-    // offsets as DW_FORM_data4. Else any form of the class stands for it.
+    // offsets as DW_FORM_data4 (each by its exact code). Else any form of
+    // the class stands for it.
     bool one_form_per_class = true;
+    // DW_FORM_ref_addr is 4 bytes whatever the address size; else the
+    // address size in version 2 and the offset size from version 3.
+    bool ref_addr_four_bytes = true;
+    // A value that stands for another gives what it designates: the text of
+    // strp, line_strp and strx*, the address of addrx*, and references
+    // within a unit counted from the unit's start. Else the value read is
+    // the value (DW_FORM_strp its offset).
+    bool targets_followed = false;
+    // LEB128 numbers and block lengths are 64 bits wide; else 32.
+    bool wide_leb128 = false;
+    // DW_FORM_indirect naming a code that is no form yields the code as its
+    // value; else nothing is read.
+    bool unknown_indirect_yields_code = true;
+    // A form the reading does not know reads nothing, and the rules take
+    // the attribute by the class of the value the previous attribute left;
+    // else it is of no class.
+    bool unknown_form_keeps_class = false;
 };
 
 // The line-number program (line_program.cpp, line_header*.cpp).
@@ -212,7 +231,7 @@ struct ReadingRules {
         rules.registers = RegisterNaming::families_else_generic;
         rules.later_names_traced = true;
         rules.info_units = InfoUnits::by_version;
-        rules.forms = FormRules{false, false};
+        rules.forms = FormRules{false, false, false, true, true, false, true};
         rules.children = ChildWalk::tree;
         rules.entries.scope_reset_at_subprogram = true;
         rules.entries.members_always_written = true;
