@@ -111,8 +111,8 @@ void keep_table(AbbrevTable& table, std::uint32_t offset, std::size_t bytes_read
 
 }  // namespace
 
-bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset) {
-    if (elf.abbrev_window.index == 0) return false;
+bool read_abbrevs(const ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset) {
+    if (elf.file.sections[DebugSection::abbrev].index == 0) return false;
     // Decided once: without trace output tables are kept by offset.
     const bool cached = !elf.context.run.tracing();
     // Units usually share their declarations; the same offset is the same
@@ -125,7 +125,7 @@ bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_
         table.unkept_specs = false;
     }
 
-    const ByteCursor section = window_cursor(elf, elf.abbrev_window);
+    const ByteCursor section = window_cursor(elf.file, elf.file.sections[DebugSection::abbrev]);
     table.section_end = section.end();
     if (cached) {
         if (restore_kept(table, debug_abbrev_offset)) {

@@ -93,7 +93,7 @@ struct AbbrevTable {
 // has been read (and at least max_abbrev_rereading bytes), a table from a
 // new offset is not read: false, which gives up the rest of ".debug_info"
 // as a missing ".debug_abbrev" does.
-bool read_abbrevs(ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset);
+bool read_abbrevs(const ElfState& elf, AbbrevTable& table, std::uint32_t debug_abbrev_offset);
 
 // The declaration of `code`, or null (code 0, 1024 and above, empty slot).
 const AbbrevDecl* find_abbrev(const AbbrevTable& table, std::uint32_t code);

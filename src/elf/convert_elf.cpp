@@ -10,11 +10,18 @@
 
 namespace kestrix::elf {
 
-const ElfPassEnds& run_elf_passes(ElfState& elf) {
-    ElfPassEnds& ends = elf.pass_ends;
-    ends.sections = read_elf_sections(elf);
-    ends.debug_loc = read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
-    if (read_info_and_line_side_by_side(elf, ends)) return ends;
+ElfPassEnds run_elf_passes(ConversionContext& context, const ReadingRules& rules, ElfFile& file) {
+    ElfPassEnds ends;
+    ends.sections = read_elf_sections(context, rules, file);
+    // From here on the file is read only.
+    const ElfState elf{context, file, rules};
+    ends.debug_loc = read_debug_loc(elf);
+    InfoAndLineEnds both;
+    if (read_info_and_line_side_by_side(elf, both)) {
+        ends.debug_info = both.debug_info;
+        ends.debug_line = both.debug_line;
+        return ends;
+    }
     ends.debug_info = read_debug_info(elf);
     ends.debug_line = read_debug_line(elf);
     return ends;
@@ -37,14 +44,13 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     // The one place where the switch is looked at: every pass reads by the
     // rules it chose.
     const elf::ReadingRules rules = run.standard_dwarf ? elf::ReadingRules::standard() : elf::ReadingRules::plain();
-    elf::ElfState elf(context, rules);
-
-    elf::run_elf_passes(elf);
+    elf::ElfFile file;
+    elf::run_elf_passes(context, rules, file);
 
     const bool closed = close_output_files(files);
     // A 64-bit file fails the conversion where the rules say so
     // (wide_elf_fails), rather than giving an empty one.
-    return closed && !elf.wide_elf;
+    return closed && !(rules.wide_elf_fails && file.wide);
 }
 
 }  // namespace kestrix

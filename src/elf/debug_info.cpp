@@ -87,11 +87,12 @@ struct UnitPlace {
     std::uint64_t abbrev_offset = 0;
     std::size_t abbrev_field = 0;  // where the header holds abbrev_offset
     bool walked = true;            // InfoUnits::by_version passes over some units by length
-    UnitHeader header;             // InfoUnits::by_version: the header read
+    UnitEncoding encoding;         // how the unit's values are encoded
 };
 
 // The fixed header: a big-endian length, the version (traced only), the
 // abbreviation offset and the address size. Every unit is walked.
+// Its values are encoded as the file's (file_encoding).
 UnitPlace place_fixed_unit(const InfoWalk& walk, std::size_t unit_pos) {
     UnitPlace place;
     ByteCursor header = info_cursor(walk, unit_pos);
@@ -100,6 +101,11 @@ UnitPlace place_fixed_unit(const InfoWalk& walk, std::size_t unit_pos) {
     place.abbrev_offset = header.be32();
     place.abbrev_field = unit_pos + 6;
     place.next_unit = std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
+    place.encoding = file_encoding(walk.elf.file);
+    place.encoding.offset = unit_pos;
+    place.encoding.end = place.next_unit;
+    place.encoding.abbrev_offset = place.abbrev_offset;
+    place.encoding.first_entry = unit_pos + unit_header_size;
     return place;
 }
 
@@ -107,13 +113,11 @@ UnitPlace place_fixed_unit(const InfoWalk& walk, std::size_t unit_pos) {
 // passed over by their length.
 UnitPlace place_versioned_unit(const InfoWalk& walk, std::size_t unit_pos) {
     UnitPlace place;
-    ByteCursor section = info_cursor(walk, unit_pos);
-    section.set_byte_order(walk.elf.byte_order);
-    place.header = read_unit_header(section);
-    place.next_unit = std::min(std::max(place.header.end, unit_pos + 1), walk.section_end);
-    place.abbrev_offset = place.header.abbrev_offset;
-    place.abbrev_field = unit_pos + (place.header.version >= 5 ? 8 : 6);
-    place.walked = place.header.walked();
+    place.encoding = read_unit_header(info_cursor(walk, unit_pos));
+    place.next_unit = std::min(std::max(place.encoding.end, unit_pos + 1), walk.section_end);
+    place.abbrev_offset = place.encoding.abbrev_offset;
+    place.abbrev_field = unit_pos + (place.encoding.version >= 5 ? 8 : 6);
+    place.walked = place.encoding.walked();
     return place;
 }
 
@@ -127,8 +131,9 @@ UnitPlace place_unit(const InfoWalk& walk, std::size_t unit_pos) {
 
 // Where and why the pass stops at a unit whose declarations cannot be read.
 PassEnd abbrevs_unreadable(const InfoWalk& walk, const UnitPlace& place) {
-    return walk.elf.debug_abbrev_index == 0 ? PassEnd::absent()
-                                            : PassEnd::stopped({place.abbrev_field, StopCause::bound_reached});
+    return walk.elf.file.sections[DebugSection::abbrev].index == 0
+               ? PassEnd::absent()
+               : PassEnd::stopped({place.abbrev_field, StopCause::bound_reached});
 }
 
 // Loads the unit's declarations into the walk's table; false when they
@@ -151,14 +156,15 @@ std::variant<std::size_t, PassEnd> read_fixed_unit(InfoWalk& walk, std::size_t u
         trace_fields(walk.run, walk.symbol_file, "/size", shown, 1, 1);
     }
     const UnitPlace place = place_unit(walk, unit_pos);
+    walk.unit.encoding = place.encoding;
     if (!load_unit_abbrevs(walk, walk.unit.abbrevs, place)) return abbrevs_unreadable(walk, place);
-    walk_unit_entries(walk, unit_pos + unit_header_size, place.next_unit);
+    walk_unit_entries(walk, place.encoding.first_entry, place.next_unit);
     return place.next_unit;
 }
 
 // ---- units in their own version's layout ----
 
-void trace_versioned_header(InfoWalk& walk, const UnitHeader& unit) {
+void trace_versioned_header(InfoWalk& walk, const UnitEncoding& unit) {
     if (!walk.run.tracing()) return;
     ByteCursor shown = info_cursor(walk, unit.offset);
     trace_fields(walk.run, walk.symbol_file, "/length", shown, 1, 4);
@@ -177,9 +183,11 @@ void trace_versioned_header(InfoWalk& walk, const UnitHeader& unit) {
 // The base attributes of the unit entry (the first entry), read before any
 // entry is walked: a value that needs a base may stand before it in the same
 // entry. Its low address is read after the bases, as it may be an addrx.
-void read_unit_bases(InfoWalk& walk, const UnitHeader& unit) {
-    ElfState& elf = walk.elf;
-    elf.bases = UnitBases{};
+// They go into the walk's encoding of the unit, which reads them.
+void read_unit_bases(InfoWalk& walk) {
+    UnitEncoding& unit = walk.unit.encoding;
+    UnitBases& bases = unit.bases;
+    bases = UnitBases{};
     FormValue value;
     for (int round = 0; round < 2; ++round) {
         ByteCursor cursor = info_cursor(walk, unit.first_entry);
@@ -187,15 +195,15 @@ void read_unit_bases(InfoWalk& walk, const UnitHeader& unit) {
         if (!decl) return;
         for (const DeclaredAttribute& spec : declared_attributes(walk.unit.abbrevs, *decl)) {
             if (spec.cut_off || cursor.failed() || cursor.position() >= unit.end) return;
-            read_attribute_value(elf, cursor, spec, value, ValueText::none);
+            read_attribute_value(walk.elf, unit, cursor, spec, value, ValueText::none);
             if (round == 1) {
-                if (spec.name == DW_AT_low_pc && value.form_class == FormClass::address) elf.bases.low_pc = value.number;
+                if (spec.name == DW_AT_low_pc && value.form_class == FormClass::address) bases.low_pc = value.number;
                 continue;
             }
-            if (spec.name == DW_AT_str_offsets_base) elf.bases.str_offsets = value.number;
-            else if (spec.name == DW_AT_addr_base) elf.bases.addr = value.number;
-            else if (spec.name == DW_AT_loclists_base) elf.bases.loclists = value.number;
-            else if (spec.name == DW_AT_rnglists_base) elf.bases.rnglists = value.number;
+            if (spec.name == DW_AT_str_offsets_base) bases.str_offsets = value.number;
+            else if (spec.name == DW_AT_addr_base) bases.addr = value.number;
+            else if (spec.name == DW_AT_loclists_base) bases.loclists = value.number;
+            else if (spec.name == DW_AT_rnglists_base) bases.rnglists = value.number;
         }
     }
 }
@@ -204,14 +212,12 @@ void read_unit_bases(InfoWalk& walk, const UnitHeader& unit) {
 // passed over by their length.
 std::variant<std::size_t, PassEnd> read_versioned_unit(InfoWalk& walk, std::size_t unit_pos) {
     const UnitPlace place = place_unit(walk, unit_pos);
-    const UnitHeader& unit = place.header;
-    trace_versioned_header(walk, unit);
+    trace_versioned_header(walk, place.encoding);
     if (!place.walked) return place.next_unit;
-    walk.elf.unit = unit;
-    walk.elf.address_size = unit.address_size;
+    walk.unit.encoding = place.encoding;
     if (!load_unit_abbrevs(walk, walk.unit.abbrevs, place)) return abbrevs_unreadable(walk, place);
-    read_unit_bases(walk, unit);
-    walk_unit_entries(walk, unit.first_entry, unit.end);
+    read_unit_bases(walk);
+    walk_unit_entries(walk, place.encoding.first_entry, place.encoding.end);
     return place.next_unit;
 }
 
@@ -264,14 +270,10 @@ InfoPlan plan_info_units(InfoWalk& walk) {
     checked.reused_offsets = &plan.reused_offsets;
     for (std::size_t unit = 0; unit < plan.units.size(); ++unit) {
         const UnitPlace place = place_unit(walk, plan.units[unit]);
-        if (place.walked && walk.rules.info_units == InfoUnits::by_version) {
-            // As read_versioned_unit leaves them for the passes after.
-            walk.elf.unit = place.header;
-            walk.elf.address_size = place.header.address_size;
-        }
         // Declarations that can be looked for at all: ".debug_abbrev" is
         // there and the offset fits in 32 bits.
-        const bool findable = walk.elf.abbrev_window.index != 0 && place.abbrev_offset <= 0xffffffffu;
+        const bool findable =
+            walk.elf.file.sections[DebugSection::abbrev].index != 0 && place.abbrev_offset <= 0xffffffffu;
         if (!place.walked || (findable && (!bounded || load_unit_abbrevs(walk, checked, place)))) continue;
         plan.end = abbrevs_unreadable(walk, place);
         // A unit stopped by the reading bound writes nothing (it is reached
@@ -295,8 +297,8 @@ void clear_struct_table(InfoWalk& walk, ClearMode mode) {
     if (!walk.symbol.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.symbol.overflow_members);
 }
 
-PassEnd read_debug_info(ElfState& elf) {
-    const SectionWindow& section = elf.info_window;
+PassEnd read_debug_info(const ElfState& elf) {
+    const SectionWindow& section = elf.file.sections[DebugSection::info];
     // A section at offset 0 would overlay the ELF header: taken as absent.
     if (section.index == 0 || !section.in_input || section.begin == 0) return PassEnd::absent();
 

@@ -8,6 +8,6 @@ namespace kestrix::elf {
 
 // Absent when there is no ".debug_info" (or no ".debug_abbrev"); stopped
 // where a unit's abbreviations cannot be read.
-PassEnd read_debug_info(ElfState& elf);
+PassEnd read_debug_info(const ElfState& elf);
 
 }  // namespace kestrix::elf

@@ -24,7 +24,7 @@ constexpr std::size_t dwarf64_length_bytes = 12;
 
 // LineUnits::by_version: a 64-bit DWARF unit is passed over by its length,
 // its length alone shown.
-PassEnd pass_over_dwarf64_unit(ElfState& elf, ByteCursor& section) {
+PassEnd pass_over_dwarf64_unit(const ElfState& elf, ByteCursor& section) {
     const std::size_t unit_start = section.position();
     ByteCursor length_field = section;
     length_field.skip(4);
@@ -40,7 +40,7 @@ PassEnd pass_over_dwarf64_unit(ElfState& elf, ByteCursor& section) {
 
 }  // namespace
 
-PassEnd read_standard_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
+PassEnd read_standard_line_unit(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
     const std::size_t unit_start = section.position();
     RunState& run = elf.context.run;
     OutStream* line_file = &elf.context.files.line_file;
@@ -79,7 +79,7 @@ PassEnd read_standard_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& s
     return run_line_program(elf, unit, slots, unit_bytes.at(static_cast<std::size_t>(program_start)));
 }
 
-PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
+PassEnd read_line_unit(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
     const std::size_t unit_start = section.position();
     ByteCursor length_field = section;
     if (!length_field.has(unit_length_bytes)) return PassEnd::stopped(length_field, StopCause::past_end);
@@ -107,7 +107,7 @@ PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, Byt
     return run_line_program(elf, unit, slots, unit_bytes.at(static_cast<std::size_t>(program_start)));
 }
 
-PassEnd read_line_unit_by_rules(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
+PassEnd read_line_unit_by_rules(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
     switch (elf.rules.lines.units) {
         case LineUnits::fixed_header: return read_line_unit(elf, unit, slots, section);
         case LineUnits::by_version: return read_standard_line_unit(elf, unit, slots, section);
@@ -115,7 +115,7 @@ PassEnd read_line_unit_by_rules(ElfState& elf, LineUnitState& unit, LineSlots& s
     return PassEnd::done();
 }
 
-PassEnd read_numbered_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section,
+PassEnd read_numbered_line_unit(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section,
                                 int unit_number) {
     clear_line_slots(slots);
     if (elf.context.run.tracing()) {
@@ -168,13 +168,13 @@ std::vector<std::size_t> plan_line_units(const ElfState& elf, ByteCursor section
     return units;
 }
 
-PassEnd read_debug_line(ElfState& elf) {
+PassEnd read_debug_line(const ElfState& elf) {
     // Only a section that lies wholly inside the input is read.
-    const SectionWindow& window = elf.line_window;
+    const SectionWindow& window = elf.file.sections[DebugSection::line];
     if (window.index == 0 || !window.whole) return PassEnd::absent();
-    ByteCursor section = window_cursor(elf, window);
+    ByteCursor section = window_cursor(elf.file, window);
     LineUnitState unit;
-    unit.strings = find_line_string_sections(elf);
+    unit.strings = line_string_sections(elf.file);
     if (PassEnd end; read_line_units_on_threads(elf, section, unit, end)) return end;
     // The slots hold 10000 addresses: on the heap, not the stack.
     auto slots = std::make_unique<LineSlots>();

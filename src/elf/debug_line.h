@@ -17,24 +17,24 @@ namespace kestrix::elf {
 // no such section (or it lies outside the input), stopped when the pass stopped early on bad input (a section that
 // runs past the input, a unit, header, name, file table or opcode that runs
 // outside its unit or section); what was written before stays.
-PassEnd read_debug_line(ElfState& elf);
+PassEnd read_debug_line(const ElfState& elf);
 
 // Reads the unit that begins at the section cursor's position: traces and
 // reads its header and file table and runs its program. On success the
 // cursor is at the unit's end, where the next unit begins. Stopped when the
 // pass must stop.
-PassEnd read_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
+PassEnd read_line_unit(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
 
 // The same in each version's layout (LineUnits::by_version): a unit bounded
 // by its own length,
 // read in its version's layout (2 to 5); 64-bit DWARF units and units of
 // other versions are passed over by their length.
-PassEnd read_standard_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
+PassEnd read_standard_line_unit(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section);
 
 // The unit numbered `unit_number` that begins at the section cursor's
 // position, with its trace heading, read into emptied slots. Stopped when
 // the pass must stop, also when the unit did not move the cursor on.
-PassEnd read_numbered_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section,
+PassEnd read_numbered_line_unit(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section,
                                 int unit_number);
 
 // Units planned at most (16 MB of positions). A compiler's module has one
@@ -54,6 +54,6 @@ std::vector<std::size_t> plan_line_units(const ElfState& elf, ByteCursor section
 // False, having done nothing, where that would not pay or is not possible
 // (one thread, one unit, no threads on this build); else `end` says how the
 // pass ended.
-bool read_line_units_on_threads(ElfState& elf, ByteCursor section, const LineUnitState& start, PassEnd& end);
+bool read_line_units_on_threads(const ElfState& elf, ByteCursor section, const LineUnitState& start, PassEnd& end);
 
 }  // namespace kestrix::elf

@@ -1,29 +1,8 @@
 #include "elf/dwarf_sections.h"
 
-#include "elf/elf_state.h"
-
 namespace kestrix::elf {
 
 namespace {
-
-// A cursor over [begin, end) of the input at `offset` from begin.
-ByteCursor bounded_cursor(const ElfState& elf, std::size_t begin, std::size_t end, bool present,
-                          std::uint64_t offset) {
-    ByteCursor cursor = cursor_over(elf.context.input);
-    cursor.set_byte_order(elf.byte_order);
-    if (!present) {
-        cursor.window(elf.context.input.size, elf.context.input.size);
-        cursor.fail(StopCause::absent);
-        return cursor;
-    }
-    cursor.window(begin, end);
-    if (offset > end - begin) {
-        cursor.fail(StopCause::outside_window);
-        return cursor;
-    }
-    cursor.skip(static_cast<std::size_t>(offset));
-    return cursor;
-}
 
 Lookup failed_lookup(const ByteCursor& cursor) {
     Lookup found;
@@ -33,11 +12,26 @@ Lookup failed_lookup(const ByteCursor& cursor) {
 
 }  // namespace
 
-StringSection::StringSection(const SectionWindow& window)
-    : begin_(window.begin), end_(window.end), present_(window.index != 0 && window.in_input) {}
+ByteCursor cursor_at(const ElfFile& file, DebugSection section, std::uint64_t offset) {
+    const SectionWindow& window = file.sections[section];
+    ByteCursor cursor = cursor_over(file.input);
+    cursor.set_byte_order(file.byte_order);
+    if (!window.found()) {
+        cursor.window(file.input.size, file.input.size);
+        cursor.fail(StopCause::absent);
+        return cursor;
+    }
+    cursor.window(window.begin, window.end);
+    if (offset > window.end - window.begin) {
+        cursor.fail(StopCause::outside_window);
+        return cursor;
+    }
+    cursor.skip(static_cast<std::size_t>(offset));
+    return cursor;
+}
 
-Lookup StringSection::text_at(const ElfState& elf, std::uint64_t offset) const {
-    ByteCursor cursor = bounded_cursor(elf, begin_, end_, present_, offset);
+Lookup text_at(const ElfFile& file, DebugSection section, std::uint64_t offset) {
+    ByteCursor cursor = cursor_at(file, section, offset);
     Lookup found;
     found.value = offset;
     found.text = cursor.c_string();
@@ -45,23 +39,15 @@ Lookup StringSection::text_at(const ElfState& elf, std::uint64_t offset) const {
     return found;
 }
 
-IndexedSection::IndexedSection(const SectionWindow& window)
-    : begin_(window.begin), end_(window.end), present_(window.index != 0 && window.in_input) {}
-
-ByteCursor IndexedSection::at(const ElfState& elf, std::uint64_t offset) const {
-    return bounded_cursor(elf, begin_, end_, present_, offset);
-}
-
-Lookup IndexedSection::entry(const ElfState& elf, std::uint64_t base, std::uint64_t index,
-                             unsigned entry_size) const {
+Lookup entry_at(const ElfFile& file, DebugSection section, std::uint64_t base, std::uint64_t index,
+                unsigned entry_size) {
     // base + index * entry_size, checked: an index from the file may be
     // anything.
-    const std::uint64_t span = end_ - begin_;
-    if (entry_size == 0 || entry_size > 8 || base > span || index > (span - base) / entry_size) {
-        ByteCursor cursor = bounded_cursor(elf, begin_, end_, present_, span + 1);
-        return failed_lookup(cursor);
-    }
-    ByteCursor cursor = at(elf, base + index * entry_size);
+    const SectionWindow& window = file.sections[section];
+    const std::uint64_t span = window.found() ? window.end - window.begin : 0;
+    if (entry_size == 0 || entry_size > 8 || base > span || index > (span - base) / entry_size)
+        return failed_lookup(cursor_at(file, section, span + 1));
+    ByteCursor cursor = cursor_at(file, section, base + index * entry_size);
     Lookup found;
     found.value = cursor.number(entry_size);
     if (cursor.failed()) return failed_lookup(cursor);

@@ -6,6 +6,7 @@
 #include "driver/trace.h"
 #include "elf/format_text.h"
 #include "elf/register_names.h"
+#include "elf/unit_encoding.h"
 
 namespace kestrix::elf {
 
@@ -42,22 +43,22 @@ constexpr std::uint8_t data_big_endian = 2;
 
 // Traces the rows of a header that begins at `start`. Stopped (nothing more
 // traced) at the first row whose bytes are not all in the input.
-PassEnd trace_rows(ElfState& elf, std::size_t start, const FieldRow* rows, std::size_t row_count) {
-    OutStream* symbol_file = &elf.context.files.symbol_file;
-    const ByteCursor input = cursor_over(elf.context.input);
+PassEnd trace_rows(ConversionContext& context, std::size_t start, const FieldRow* rows, std::size_t row_count) {
+    OutStream* symbol_file = &context.files.symbol_file;
+    const ByteCursor input = cursor_over(context.input);
     for (std::size_t r = 0; r < row_count; ++r) {
         const FieldRow& row = rows[r];
         ByteCursor field = input.at(start);
         if (field.failed() || !field.skip(row.offset) || !field.has(row.count * row.width))
             return PassEnd::stopped(field, StopCause::past_end);
-        trace_fields(elf.context.run, symbol_file, row.label, field, row.count, row.width);
+        trace_fields(context.run, symbol_file, row.label, field, row.count, row.width);
     }
     return PassEnd::done();
 }
 
-void fill_elf_header(const ElfState& elf, elf_header& h) {
-    ByteCursor c = cursor_over(elf.context.input);
-    c.set_byte_order(elf.byte_order);
+void fill_elf_header(const ElfFile& file, elf_header& h) {
+    ByteCursor c = cursor_over(file.input);
+    c.set_byte_order(file.byte_order);
     c.skip(16);
     h = elf_header{};
     h.e_type = c.u16();
@@ -92,23 +93,23 @@ section_header read_section_header(ByteCursor c) {
 
 // Steps through the section headers, e_shentsize bytes apart, whatever that
 // field holds. A header that runs past the input stops the pass there.
-PassEnd read_section_headers(ElfState& elf) {
-    const elf_header& h = elf.header;
-    OutStream* symbol_file = &elf.context.files.symbol_file;
-    elf.section_table.clear();
-    elf.section_table.reserve(h.e_shnum);
+PassEnd read_section_headers(ConversionContext& context, ElfFile& file) {
+    const elf_header& h = file.header;
+    OutStream* symbol_file = &context.files.symbol_file;
+    file.section_table.clear();
+    file.section_table.reserve(h.e_shnum);
     for (std::uint32_t i = 0; i < h.e_shnum; ++i) {
         const std::uint64_t at = std::uint64_t{h.e_shoff} + std::uint64_t{i} * h.e_shentsize;
-        if (at > elf.context.input.size || elf.context.input.size - at < section_header_bytes)
-            return PassEnd::stopped({static_cast<std::size_t>(std::min<std::uint64_t>(at, elf.context.input.size)),
+        if (at > file.input.size || file.input.size - at < section_header_bytes)
+            return PassEnd::stopped({static_cast<std::size_t>(std::min<std::uint64_t>(at, file.input.size)),
                                      StopCause::past_end});
         const std::size_t start = static_cast<std::size_t>(at);
-        trace_line(elf.context.run, symbol_file,
+        trace_line(context.run, symbol_file,
                    format_text("/---------- Section Header [% 3d] ----------\n", static_cast<int>(i)));
-        trace_rows(elf, start, section_header_rows, std::size(section_header_rows));
-        ByteCursor header = cursor_over(elf.context.input).at(start);
-        header.set_byte_order(elf.byte_order);
-        elf.section_table.push_back(read_section_header(header));
+        trace_rows(context, start, section_header_rows, std::size(section_header_rows));
+        ByteCursor header = cursor_over(file.input).at(start);
+        header.set_byte_order(file.byte_order);
+        file.section_table.push_back(read_section_header(header));
     }
     return PassEnd::done();
 }
@@ -117,85 +118,67 @@ PassEnd read_section_headers(ElfState& elf) {
 // beyond the sections read means there is no name section: every name is
 // empty. A name section that runs past the input, or a name that lies or runs
 // outside it, stops the pass.
-PassEnd read_section_names(ElfState& elf) {
-    const std::size_t count = elf.section_table.size();
-    elf.section_name_table.assign(count, std::string_view{});
-    const std::uint32_t names_index = elf.header.e_shstrndx;
+PassEnd read_section_names(ConversionContext& context, ElfFile& file) {
+    const std::size_t count = file.section_table.size();
+    file.section_name_table.assign(count, std::string_view{});
+    const std::uint32_t names_index = file.header.e_shstrndx;
     const bool has_names = names_index != 0 && names_index < count;
-    if (has_names && !section_within_input(elf, static_cast<std::uint16_t>(names_index)))
-        return PassEnd::stopped({std::min<std::size_t>(elf.section_table[names_index].sh_offset, elf.context.input.size),
+    if (has_names && !section_within_input(file, static_cast<std::uint16_t>(names_index)))
+        return PassEnd::stopped({std::min<std::size_t>(file.section_table[names_index].sh_offset, file.input.size),
                                  StopCause::past_end});
     for (std::size_t i = 0; i < count; ++i) {
         if (has_names) {
-            ByteCursor names = section_cursor(elf, static_cast<std::uint16_t>(names_index));
-            names.skip(elf.section_table[i].sh_name);
+            ByteCursor names = section_cursor(file, static_cast<std::uint16_t>(names_index));
+            names.skip(file.section_table[i].sh_name);
             std::string_view name = names.c_string();
             if (names.failed()) return PassEnd::stopped(names.stop());
-            elf.section_name_table[i] = name;
+            file.section_name_table[i] = name;
         }
-        trace_line(elf.context.run, &elf.context.files.symbol_file,
+        trace_line(context.run, &context.files.symbol_file,
                    format_text("/Section Name [% 3d]%s\n", static_cast<int>(i),
-                               std::string(elf.section_name_table[i]).c_str()));
+                               std::string(file.section_name_table[i]).c_str()));
     }
     return PassEnd::done();
 }
 
-// The first of the four names that a section's name begins with wins; a later
-// section that matches the same name replaces an earlier one.
-void find_sections_by_prefix(ElfState& elf) {
-    for (std::size_t i = 0; i < elf.section_table.size(); ++i) {
-        const std::string_view name = elf.section_name_table[i];
+// SectionMatch::prefix: the first of the four names that a section's name
+// begins with wins; a later section that matches the same name replaces an
+// earlier one.
+void find_sections_by_prefix(ElfFile& file) {
+    constexpr DebugSection four[] = {DebugSection::info, DebugSection::abbrev, DebugSection::line, DebugSection::loc};
+    for (std::size_t i = 0; i < file.section_table.size(); ++i) {
+        const std::string_view name = file.section_name_table[i];
         const auto index = static_cast<std::uint16_t>(i);
-        if (match_prefix(name, ".debug_info")) {
+        for (const DebugSection section : four) {
+            if (!match_prefix(name, debug_section_names[static_cast<std::size_t>(section)])) continue;
+            file.sections[section] = section_window(file, index);
             // address_size is byte 10 of the section: the address_size field
             // of its first unit header. A section too short to hold it has no
             // unit to read; address_size is then left as it was and the
             // search goes on, so the other sections are still found.
-            ByteCursor info = section_cursor(elf, index);
-            elf.debug_info_index = index;
-            if (info.skip(10) && !info.at_end()) elf.address_size = info.u8();
-        } else if (match_prefix(name, ".debug_abbrev")) {
-            elf.debug_abbrev_index = index;
-        } else if (match_prefix(name, ".debug_line")) {
-            elf.debug_line_index = index;
-        } else if (match_prefix(name, ".debug_loc")) {
-            elf.debug_loc_index = index;
+            ByteCursor info = section_cursor(file, index);
+            if (section == DebugSection::info && info.skip(10) && !info.at_end()) file.address_size = info.u8();
+            break;
         }
     }
 }
 
-// The sections by their exact names, as the standard names them: a prefix
-// would take ".debug_line_str" for ".debug_line". The first unit header
-// gives the address size, in its own version's layout.
-void find_sections_by_name(ElfState& elf) {
-    SectionWindow str, line_str, str_offsets, addr, loclists, rnglists;
-    for (std::size_t i = 0; i < elf.section_table.size(); ++i) {
-        const std::string_view name = elf.section_name_table[i];
-        const auto index = static_cast<std::uint16_t>(i);
-        if (name == ".debug_info") elf.debug_info_index = index;
-        else if (name == ".debug_abbrev") elf.debug_abbrev_index = index;
-        else if (name == ".debug_line") elf.debug_line_index = index;
-        else if (name == ".debug_loc") elf.debug_loc_index = index;
-        else if (name == ".debug_str") str = section_window(elf, index);
-        else if (name == ".debug_line_str") line_str = section_window(elf, index);
-        else if (name == ".debug_str_offsets") str_offsets = section_window(elf, index);
-        else if (name == ".debug_addr") addr = section_window(elf, index);
-        else if (name == ".debug_loclists") loclists = section_window(elf, index);
-        else if (name == ".debug_rnglists") rnglists = section_window(elf, index);
+// SectionMatch::exact: every section by its exact name, as the standard
+// names them (a prefix would take ".debug_line_str" for ".debug_line"); the
+// last of a name wins. The first unit header gives the address size, in its
+// own version's layout.
+void find_sections_by_name(ElfFile& file) {
+    for (std::size_t i = 0; i < file.section_table.size(); ++i) {
+        const std::string_view name = file.section_name_table[i];
+        for (std::size_t section = 0; section < debug_section_count; ++section)
+            if (name == debug_section_names[section])
+                file.sections[static_cast<DebugSection>(section)] = section_window(file, static_cast<std::uint16_t>(i));
     }
-    elf.standard = StandardSections{StringSection(str),          StringSection(line_str), IndexedSection(str_offsets),
-                                    IndexedSection(addr),         IndexedSection(loclists), IndexedSection(rnglists)};
-    if (elf.debug_info_index != 0) {
-        const UnitHeader first = read_unit_header(section_cursor(elf, elf.debug_info_index));
-        if (first.complete) elf.address_size = first.address_size;
+    const SectionWindow& info = file.sections[DebugSection::info];
+    if (info.index != 0) {
+        const UnitEncoding first = read_unit_header(section_cursor(file, info.index));
+        if (first.complete) file.address_size = first.address_size;
     }
-}
-
-void set_section_windows(ElfState& elf) {
-    elf.info_window = section_window(elf, elf.debug_info_index);
-    elf.abbrev_window = section_window(elf, elf.debug_abbrev_index);
-    elf.line_window = section_window(elf, elf.debug_line_index);
-    elf.loc_window = section_window(elf, elf.debug_loc_index);
 }
 
 // Machines whose registers the three families name: SH, H8/300 and the
@@ -213,34 +196,33 @@ std::uint32_t register_machine(RegisterNaming naming, std::uint32_t e_machine) {
 
 }  // namespace
 
-PassEnd read_elf_sections(ElfState& elf) {
-    trace_line(elf.context.run, &elf.context.files.symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
-    if (PassEnd rows = trace_rows(elf, 0, elf_header_rows, std::size(elf_header_rows)); !rows) return rows;
-    // The rows above cover the 52 header bytes. Only 32-bit big-endian files
-    // are read further.
-    ByteCursor ident = cursor_over(elf.context.input);
+PassEnd read_elf_sections(ConversionContext& context, const ReadingRules& rules, ElfFile& file) {
+    file.input = context.input;
+    trace_line(context.run, &context.files.symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
+    if (PassEnd rows = trace_rows(context, 0, elf_header_rows, std::size(elf_header_rows)); !rows) return rows;
+    // The rows above cover the 52 header bytes. Only 32-bit files of a byte
+    // order the rules take are read further.
+    ByteCursor ident = cursor_over(file.input);
     ident.skip(4);
     const std::uint8_t file_class = ident.u8();
     const std::uint8_t data_encoding = ident.u8();
-    const ReadingRules& rules = elf.rules;
     if (file_class != class_32_bit) {
-        elf.wide_elf = rules.wide_elf_fails && file_class == class_64_bit;
+        file.wide = file_class == class_64_bit;
         return PassEnd::stopped({4, StopCause::bad_value});
     }
     if (rules.little_endian_files && data_encoding == data_little_endian)
-        elf.byte_order = ByteOrder::little;
+        file.byte_order = ByteOrder::little;
     else if (data_encoding != data_big_endian)
         return PassEnd::stopped({5, StopCause::bad_value});
-    fill_elf_header(elf, elf.header);
-    elf.register_machine = register_machine(rules.registers, elf.header.e_machine);
-    if (elf.header.e_shnum > max_sections) return PassEnd::stopped({48, StopCause::bound_reached});  // e_shnum
-    if (PassEnd headers = read_section_headers(elf); !headers) return headers;
-    if (PassEnd names = read_section_names(elf); !names) return names;
+    fill_elf_header(file, file.header);
+    file.register_machine = register_machine(rules.registers, file.header.e_machine);
+    if (file.header.e_shnum > max_sections) return PassEnd::stopped({48, StopCause::bound_reached});  // e_shnum
+    if (PassEnd headers = read_section_headers(context, file); !headers) return headers;
+    if (PassEnd names = read_section_names(context, file); !names) return names;
     switch (rules.sections) {
-        case SectionMatch::prefix: find_sections_by_prefix(elf); break;
-        case SectionMatch::exact: find_sections_by_name(elf); break;
+        case SectionMatch::prefix: find_sections_by_prefix(file); break;
+        case SectionMatch::exact: find_sections_by_name(file); break;
     }
-    set_section_windows(elf);
     return PassEnd::done();
 }
 

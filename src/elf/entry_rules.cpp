@@ -37,7 +37,7 @@ OriginFacts read_origin(InfoWalk& walk, std::uint64_t offset) {
         bool next = false;
         for (const DeclaredAttribute& spec : declared_attributes(walk.unit.abbrevs, *decl)) {
             if (spec.cut_off || cursor.failed()) break;
-            read_attribute_value(walk.elf, cursor, spec, value, ValueText::strings);
+            read_attribute_value(walk.elf, walk.unit.encoding, cursor, spec, value, ValueText::strings);
             const FormClass cls = value.form_class;
             if (spec.name == DW_AT_name && cls == FormClass::string && facts.name.empty()) {
                 facts.name = value.text;
@@ -77,7 +77,7 @@ void convert_data_bit_offset(InfoWalk& walk, struct_symbol_entry& member, const 
     const std::uint64_t within = facts.data_bit_offset % unit_bits;
     member.kind |= BIT;
     member.location = static_cast<std::uint32_t>(facts.data_bit_offset / unit_bits * unit_bytes);
-    const bool big_endian = walk.elf.byte_order == ByteOrder::big;
+    const bool big_endian = walk.elf.file.byte_order == ByteOrder::big;
     member.bit_off = static_cast<std::uint32_t>(big_endian ? within : unit_bits - within - facts.bit_size);
 }
 

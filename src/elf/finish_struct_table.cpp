@@ -50,7 +50,7 @@ void finish_struct_table(InfoWalk& walk) {
             entry.fstart = symbol_start;
             entry.fend = symbol_end;
         }
-        set_sizes(entry, walk.elf.address_size);
+        set_sizes(entry, walk.unit.encoding.address_size);
     }
 }
 

@@ -81,11 +81,11 @@ void read_leb(ByteCursor& cursor, bool is_signed, bool wide, FormValue& value, V
 }
 
 // The bytes of a fixed-size layout in the unit being read.
-std::size_t fixed_size(const ElfState& elf, const FormLayout& layout) {
+std::size_t fixed_size(const UnitEncoding& unit, const FormLayout& layout) {
     switch (layout.size) {
-        case FormSize::address: return elf.address_size;
-        case FormSize::offset: return elf.unit.offset_size;
-        case FormSize::reference_address: return elf.unit.version <= 2 ? elf.address_size : elf.unit.offset_size;
+        case FormSize::address: return unit.address_size;
+        case FormSize::offset: return unit.offset_size;
+        case FormSize::reference_address: return unit.version <= 2 ? unit.address_size : unit.offset_size;
         default: return layout.bytes;
     }
 }
@@ -101,13 +101,13 @@ std::uint64_t block_length(ByteCursor& cursor, const FormLayout& layout) {
 }
 
 // The bytes of a value laid out as `layout`; `value` is fresh.
-void read_laid_out(const ElfState& elf, ByteCursor& cursor, const FormLayout& layout, FormValue& value,
+void read_laid_out(const UnitEncoding& unit, ByteCursor& cursor, const FormLayout& layout, FormValue& value,
                    ValueText shown) {
     switch (layout.size) {
         case FormSize::fixed:
         case FormSize::address:
         case FormSize::offset:
-        case FormSize::reference_address: return read_fixed(cursor, fixed_size(elf, layout), value, shown);
+        case FormSize::reference_address: return read_fixed(cursor, fixed_size(unit, layout), value, shown);
         case FormSize::uleb128: return read_leb(cursor, false, layout.wide_leb128, value, shown);
         case FormSize::sleb128: return read_leb(cursor, true, layout.wide_leb128, value, shown);
         case FormSize::block1:
@@ -130,34 +130,36 @@ void read_laid_out(const ElfState& elf, ByteCursor& cursor, const FormLayout& la
 }
 
 // strx forms: the index into the unit's ".debug_str_offsets" entries.
-void resolve_string_index(const ElfState& elf, std::uint64_t index, FormValue& value, ValueText shown) {
-    const Lookup offset = elf.standard.str_offsets.entry(elf, elf.bases.str_offsets, index, elf.unit.offset_size);
+void resolve_string_index(const ElfFile& file, const UnitEncoding& unit, std::uint64_t index, FormValue& value,
+                          ValueText shown) {
+    const Lookup offset = entry_at(file, DebugSection::str_offsets, unit.bases.str_offsets, index, unit.offset_size);
     if (!offset.ok()) return take_text(offset, value, shown);
-    take_text(elf.standard.str.text_at(elf, offset.value), value, shown);
+    take_text(text_at(file, DebugSection::str, offset.value), value, shown);
 }
 
 // addrx forms: the index into the unit's ".debug_addr" entries.
-void resolve_address_index(const ElfState& elf, std::uint64_t index, FormValue& value) {
-    const Lookup address = elf.standard.addr.entry(elf, elf.bases.addr, index, elf.address_size);
+void resolve_address_index(const ElfFile& file, const UnitEncoding& unit, std::uint64_t index, FormValue& value) {
+    const Lookup address = entry_at(file, DebugSection::addr, unit.bases.addr, index, unit.address_size);
     value.number = address.ok() ? address.value : 0;
 }
 
 // What a value that stands for another designates (FormTarget). A value
 // passed over needs no text.
-void follow_target(const ElfState& elf, FormTarget target, FormValue& value, ValueText shown) {
+void follow_target(const ElfState& elf, const UnitEncoding& unit, FormTarget target, FormValue& value,
+                   ValueText shown) {
     switch (target) {
         case FormTarget::itself: return;
-        case FormTarget::unit_reference: value.number += unit_reference_base(elf); return;
+        case FormTarget::unit_reference: value.number += unit_reference_base(elf, unit); return;
         case FormTarget::str:
             if (shown == ValueText::none) return value.text.clear();
-            return take_text(elf.standard.str.text_at(elf, value.number), value, shown);
+            return take_text(text_at(elf.file, DebugSection::str, value.number), value, shown);
         case FormTarget::line_str:
             if (shown == ValueText::none) return value.text.clear();
-            return take_text(elf.standard.line_str.text_at(elf, value.number), value, shown);
+            return take_text(text_at(elf.file, DebugSection::line_str, value.number), value, shown);
         case FormTarget::str_index:
             if (shown == ValueText::none) return value.text.clear();
-            return resolve_string_index(elf, value.number, value, shown);
-        case FormTarget::addr_index: return resolve_address_index(elf, value.number, value);
+            return resolve_string_index(elf.file, unit, value.number, value, shown);
+        case FormTarget::addr_index: return resolve_address_index(elf.file, unit, value.number, value);
     }
 }
 
@@ -190,8 +192,8 @@ bool read_named_form(const FormRules& rules, ByteCursor& cursor, FormValue& valu
 
 }  // namespace
 
-void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
-                     ValueText shown) {
+void read_form_value(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor, std::uint32_t form,
+                     FormValue& value, ValueText shown) {
     const FormRules& rules = elf.rules.forms;
     FormLayout layout = form_layout(rules, form);
     if (!layout.known()) return;
@@ -199,13 +201,13 @@ void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form
     value.form = form;
     if (layout.size == FormSize::indirect && !read_named_form(rules, cursor, value, layout, shown)) return;
     value.form_class = layout.cls;
-    read_laid_out(elf, cursor, layout, value, shown);
-    if (!cursor.failed()) follow_target(elf, layout.target, value, shown);
+    read_laid_out(unit, cursor, layout, value, shown);
+    if (!cursor.failed()) follow_target(elf, unit, layout.target, value, shown);
 }
 
-void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
-                              FormValue& value, ValueText shown) {
-    read_form_value(elf, cursor, spec.form, value, shown);
+void read_any_attribute_value(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor,
+                              const DeclaredAttribute& spec, FormValue& value, ValueText shown) {
+    read_form_value(elf, unit, cursor, spec.form, value, shown);
     // The value's form, read now or (a form the reading does not know) left
     // from before, takes its value from the declaration.
     if (form_layout(elf.rules.forms, value.form).size != FormSize::implicit) return;
@@ -213,11 +215,12 @@ void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const Dec
     if (shown == ValueText::all) render_number(value.text, static_cast<std::uint32_t>(value.number));
 }
 
-void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs) {
+void skip_attributes(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor,
+                     std::span<const DeclaredAttribute> specs) {
     FormValue scratch;
     for (const DeclaredAttribute& spec : specs) {
         if (spec.cut_off) return;
-        read_attribute_value(elf, cursor, spec, scratch, ValueText::none);
+        read_attribute_value(elf, unit, cursor, spec, scratch, ValueText::none);
         if (cursor.failed()) return;
     }
 }

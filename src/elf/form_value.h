@@ -12,7 +12,9 @@
 #include "elf/attribute_specs.h"
 #include "elf/dwarf_codes.h"
 #include "elf/elf_state.h"
+#include "elf/dwarf_sections.h"
 #include "elf/form_table.h"
+#include "elf/unit_encoding.h"
 
 namespace kestrix::elf {
 
@@ -33,7 +35,8 @@ struct FormValue {
 };
 
 // Reads the value of `form` at the cursor into `value`, moving past it, as
-// the form's layout in the reading's view of the table says (form_layout).
+// the form's layout in the reading's view of the table says (form_layout),
+// in the encoding of the unit being read.
 // A form the reading does not know reads nothing and leaves `value`
 // unchanged. A known form starts `value` afresh; a value that runs past the
 // cursor's end fails the cursor and leaves `value` empty.
@@ -54,13 +57,14 @@ struct FormValue {
 // will show is read without one (strings still give their text, which is
 // how names reach the walk; with `none` not even they do).
 enum class ValueText { all, strings, none };
-void read_form_value(const ElfState& elf, ByteCursor& cursor, std::uint32_t form, FormValue& value,
-                     ValueText shown = ValueText::all);
+void read_form_value(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor, std::uint32_t form,
+                     FormValue& value, ValueText shown = ValueText::all);
 
 // Passes over the attribute values of one entry, given its decoded
 // specifications: stops before a pair that was cut off (where the reader of
 // the specifications failed) and when the cursor fails.
-void skip_attributes(const ElfState& elf, ByteCursor& cursor, std::span<const DeclaredAttribute> specs);
+void skip_attributes(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor,
+                     std::span<const DeclaredAttribute> specs);
 
 // A fresh value, field by field: the text keeps its buffer.
 inline void start_value(FormValue& value) {
@@ -82,12 +86,14 @@ inline void take_text(const Lookup& found, FormValue& value, ValueText shown) {
 
 // References within a unit count from its start; the walk takes them from
 // the start of ".debug_info": what is added to such a reference.
-inline std::uint64_t unit_reference_base(const ElfState& elf) { return elf.unit.offset - elf.info_window.begin; }
+inline std::uint64_t unit_reference_base(const ElfState& elf, const UnitEncoding& unit) {
+    return unit.offset - elf.file.sections[DebugSection::info].begin;
+}
 
 // The value of one declared attribute: read_form_value, and for
 // DW_FORM_implicit_const the value the declaration holds.
-void read_any_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
-                              FormValue& value, ValueText shown);
+void read_any_attribute_value(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor,
+                              const DeclaredAttribute& spec, FormValue& value, ValueText shown);
 
 // The value of a form whose layout is a number of `size` bytes, as the
 // general reader reads it without a rendering: what the fast reader below
@@ -106,19 +112,19 @@ inline void read_fixed_number(ByteCursor& cursor, const DeclaredAttribute& spec,
 }
 
 // The same for a unit reference: counted from the start of ".debug_info".
-inline void read_unit_reference(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
-                                std::size_t size, FormValue& value) {
+inline void read_unit_reference(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor,
+                                const DeclaredAttribute& spec, std::size_t size, FormValue& value) {
     read_fixed_number(cursor, spec, size, value);
-    if (!cursor.failed()) value.number += unit_reference_base(elf);
+    if (!cursor.failed()) value.number += unit_reference_base(elf, unit);
 }
 
 // The same for the offset of a text in a string section, and the text
 // unless the value is passed over.
-inline void read_text_offset(const ElfState& elf, const StringSection& section, ByteCursor& cursor,
+inline void read_text_offset(const ElfState& elf, const UnitEncoding& unit, DebugSection section, ByteCursor& cursor,
                              const DeclaredAttribute& spec, FormValue& value, ValueText shown) {
-    read_fixed_number(cursor, spec, elf.unit.offset_size, value);
+    read_fixed_number(cursor, spec, unit.offset_size, value);
     if (cursor.failed() || shown == ValueText::none) return;
-    take_text(section.text_at(elf, value.number), value, shown);
+    take_text(text_at(elf.file, section, value.number), value, shown);
 }
 
 // The fast reader: the values of fixed size (constants, flags, references,
@@ -126,22 +132,24 @@ inline void read_text_offset(const ElfState& elf, const StringSection& section, 
 // and DW_FORM_flag_present, read here, inline, as the layout its
 // declaration holds says (FastRead), when no rendering of them is needed.
 // False for the others, which the general reader takes.
-inline bool read_fixed_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
-                             FormValue& value, ValueText shown) {
+inline bool read_fixed_value(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor,
+                             const DeclaredAttribute& spec, FormValue& value, ValueText shown) {
     switch (spec.layout.fast) {
         case FastRead::general: return false;
         case FastRead::fixed1: read_fixed_number(cursor, spec, 1, value); return true;
         case FastRead::fixed2: read_fixed_number(cursor, spec, 2, value); return true;
         case FastRead::fixed4: read_fixed_number(cursor, spec, 4, value); return true;
         case FastRead::fixed8: read_fixed_number(cursor, spec, 8, value); return true;
-        case FastRead::ref1: read_unit_reference(elf, cursor, spec, 1, value); return true;
-        case FastRead::ref2: read_unit_reference(elf, cursor, spec, 2, value); return true;
-        case FastRead::ref4: read_unit_reference(elf, cursor, spec, 4, value); return true;
-        case FastRead::ref8: read_unit_reference(elf, cursor, spec, 8, value); return true;
-        case FastRead::offset: read_fixed_number(cursor, spec, elf.unit.offset_size, value); return true;
-        case FastRead::str_offset: read_text_offset(elf, elf.standard.str, cursor, spec, value, shown); return true;
+        case FastRead::ref1: read_unit_reference(elf, unit, cursor, spec, 1, value); return true;
+        case FastRead::ref2: read_unit_reference(elf, unit, cursor, spec, 2, value); return true;
+        case FastRead::ref4: read_unit_reference(elf, unit, cursor, spec, 4, value); return true;
+        case FastRead::ref8: read_unit_reference(elf, unit, cursor, spec, 8, value); return true;
+        case FastRead::offset: read_fixed_number(cursor, spec, unit.offset_size, value); return true;
+        case FastRead::str_offset:
+            read_text_offset(elf, unit, DebugSection::str, cursor, spec, value, shown);
+            return true;
         case FastRead::line_str_offset:
-            read_text_offset(elf, elf.standard.line_str, cursor, spec, value, shown);
+            read_text_offset(elf, unit, DebugSection::line_str, cursor, spec, value, shown);
             return true;
         case FastRead::present:
             start_value(value);
@@ -156,10 +164,10 @@ inline bool read_fixed_value(const ElfState& elf, ByteCursor& cursor, const Decl
 // The value of one declared attribute, by the fast reader where it can
 // (every attribute of every entry a walk reads, and again at every
 // reference followed, comes here), else by the general one.
-inline void read_attribute_value(const ElfState& elf, ByteCursor& cursor, const DeclaredAttribute& spec,
-                                 FormValue& value, ValueText shown) {
-    if (shown != ValueText::all && read_fixed_value(elf, cursor, spec, value, shown)) return;
-    read_any_attribute_value(elf, cursor, spec, value, shown);
+inline void read_attribute_value(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor,
+                                 const DeclaredAttribute& spec, FormValue& value, ValueText shown) {
+    if (shown != ValueText::all && read_fixed_value(elf, unit, cursor, spec, value, shown)) return;
+    read_any_attribute_value(elf, unit, cursor, spec, value, shown);
 }
 
 }  // namespace kestrix::elf

@@ -34,6 +34,7 @@
 #include "elf/form_value.h"
 #include "elf/location_op.h"
 #include "elf/ordered_units.h"
+#include "elf/unit_encoding.h"
 #include "output/struct_table.h"
 
 namespace kestrix::elf {
@@ -129,6 +130,9 @@ struct FollowGuard {
 
 // What the walk keeps for the unit being read.
 struct UnitMemos {
+    // How the unit's values are encoded: the walk's own, set for each unit
+    // (the fixed header's from the file; else read from the unit).
+    UnitEncoding encoding;
     AbbrevTable abbrevs;  // the unit's declarations (and those kept for later units)
     ScopeValues scope;
     // Long runs of entries that walk_children passed over in this unit, by
@@ -150,7 +154,7 @@ struct WalkScratch {
 
 struct InfoWalk {
     // Wiring: the conversion and where ".debug_info" lies in the input.
-    ElfState& elf;
+    const ElfState& elf;
     const ReadingRules& rules;
     RunState& run;
     OutStream* symbol_file = nullptr;
@@ -163,7 +167,7 @@ struct InfoWalk {
     WalkScratch scratch;
     UnitHandOff* hand_off = nullptr;  // null: the walk writes straight to the output (ordered_units.h)
 
-    explicit InfoWalk(ElfState& e)
+    explicit InfoWalk(const ElfState& e)
         : elf(e), rules(e.rules), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
     struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }
     struct_symbol_entry& current() { return entry_at(symbol.table, symbol.last_entry); }

@@ -15,10 +15,6 @@ struct field_value {
     std::string_view bytes;
 };
 
-ByteCursor section_named(const ElfState& elf, std::string_view name) {
-    return window_cursor(elf, find_section_window(elf, name));
-}
-
 // The text at `offset` of a string section; a stop at `field` when the
 // offset lies outside the section or the text runs to its end.
 CursorStop string_at(const ByteCursor& section, std::uint64_t offset, std::size_t field, std::string_view& text) {
@@ -61,15 +57,9 @@ CursorStop read_field(ByteCursor& cursor, std::uint32_t form, const LineStringSe
 
 }  // namespace
 
-SectionWindow find_section_window(const ElfState& elf, std::string_view name) {
-    SectionWindow found;
-    for (std::size_t i = 1; i < elf.section_name_table.size(); ++i)
-        if (elf.section_name_table[i] == name) found = section_window(elf, static_cast<std::uint16_t>(i));
-    return found;
-}
-
-LineStringSections find_line_string_sections(const ElfState& elf) {
-    return {section_named(elf, ".debug_line_str"), section_named(elf, ".debug_str")};
+LineStringSections line_string_sections(const ElfFile& file) {
+    return {window_cursor(file, file.sections[DebugSection::line_str]),
+            window_cursor(file, file.sections[DebugSection::str])};
 }
 
 bool read_entry_format(ByteCursor& cursor, std::vector<line_entry_format>& format) {

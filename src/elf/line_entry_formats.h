@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/byte_cursor.h"
-#include "elf/elf_state.h"
+#include "elf/elf_file.h"
 
 namespace kestrix::elf {
 
@@ -29,19 +29,14 @@ struct line_entry {
     std::string_view md5;  // the 16 bytes of DW_LNCT_MD5, when present
 };
 
-// The window of the section named exactly `name` (the last one of that
-// name), absent when there is none. ".debug_line" must not be taken for
-// ".debug_line_str", nor ".debug_str" for ".debug_str_offsets".
-SectionWindow find_section_window(const ElfState& elf, std::string_view name);
-
 // The string sections that DW_FORM_line_strp and DW_FORM_strp point into,
-// found by name once per pass. An absent section is an empty, failed
-// cursor: every offset into it is out of bounds.
+// from the file's directory, once per pass. An absent section is an empty,
+// failed cursor: every offset into it is out of bounds.
 struct LineStringSections {
     ByteCursor line_str;
     ByteCursor str;
 };
-LineStringSections find_line_string_sections(const ElfState& elf);
+LineStringSections line_string_sections(const ElfFile& file);
 
 // Reads an entry format: a one-byte count of pairs, then that many pairs
 // of unsigned LEB128 numbers. False (the cursor failed) when it runs past

@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint8_t usual_opcode_base = 10;
 
 // Traces one row when its bytes are all inside the unit; false otherwise.
-bool trace_row(ElfState& elf, ByteCursor& unit, const char* label, std::size_t count, unsigned width) {
+bool trace_row(const ElfState& elf, ByteCursor& unit, const char* label, std::size_t count, unsigned width) {
     if (!unit.has(count * width)) {
         unit.fail();
         return false;
@@ -47,7 +47,7 @@ bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fiel
     return !cursor.failed();
 }
 
-PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files) {
+PassEnd read_line_header(const ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files) {
     RunState& run = elf.context.run;
     OutStream* line_file = &elf.context.files.line_file;
     header = line_unit_header{};

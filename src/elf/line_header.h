@@ -88,7 +88,7 @@ bool read_file_entry(ByteCursor& cursor, std::string_view& name, file_entry_fiel
 // units are read at the standard DWARF layout, with opcode_base - 1 lengths
 // and LEB128 file entry numbers. Stopped (where and why) when a field, name or table runs past
 // the cursor's end: the pass stops there.
-PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
+PassEnd read_line_header(const ElfState& elf, ByteCursor unit, line_unit_header& header, LineFileTable& files);
 
 // The same in its version's layout (LineUnits::by_version), for a 32-bit
 // DWARF unit of versions
@@ -97,7 +97,7 @@ PassEnd read_line_header(ElfState& elf, ByteCursor unit, line_unit_header& heade
 // and for version 5 the address and segment selector sizes and the entry
 // formats of the directory and file-name tables. All values are traced as
 // decoded.
-PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, const LineStringSections& strings,
+PassEnd read_standard_line_header(const ElfState& elf, ByteCursor unit, const LineStringSections& strings,
                                   line_unit_header& header, LineFileTable& files);
 
 }  // namespace kestrix::elf

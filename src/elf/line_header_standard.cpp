@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t label_columns = 20;
 
 struct HeaderReader {
-    ElfState& elf;
+    const ElfState& elf;
     ByteCursor& unit;
 
     OutStream* line_file() { return &elf.context.files.line_file; }
@@ -143,7 +143,7 @@ PassEnd read_formatted_tables(HeaderReader& r, const LineStringSections& strings
 
 }  // namespace
 
-PassEnd read_standard_line_header(ElfState& elf, ByteCursor unit, const LineStringSections& strings,
+PassEnd read_standard_line_header(const ElfState& elf, ByteCursor unit, const LineStringSections& strings,
                                   line_unit_header& header, LineFileTable& files) {
     header = line_unit_header{};
     files.names.clear();

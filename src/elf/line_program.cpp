@@ -55,7 +55,7 @@ char* put_hex_operand(char* p, std::string_view label, std::uint32_t value) {
 }
 
 struct ProgramRun {
-    ElfState& elf;
+    const ElfState& elf;
     const LineRules& rules;
     LineUnitState& unit;
     LineSlots& slots;
@@ -166,7 +166,7 @@ void change_file(ProgramRun& run, std::uint32_t file_number) {
 // address must lie inside the opcode's own bytes, else (and with an
 // address_size of 0) the register stays.
 void set_address_of_info_size(ProgramRun& run, ByteCursor operands) {
-    const std::uint64_t size = run.elf.address_size;
+    const std::uint64_t size = run.elf.file.address_size;
     if (size == 0 || !operands.has(size)) return;
     std::uint64_t value = 0;
     for (std::uint32_t i = 0; i < size; ++i) value = (value << 8) | operands.u8();
@@ -464,7 +464,7 @@ bool run_opcode(ProgramRun& run, ByteCursor& program, std::uint8_t opcode, unsig
 
 }  // namespace
 
-PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
+PassEnd run_line_program(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
     ProgramRun run{elf, elf.rules.lines, unit, slots, line_registers{}, elf.context.run.tracing(), 0,
                    unit.header.maximum_operations_per_instruction != 1, 0, nullptr, {}};
     if (run.tracing) run.line = std::make_unique<OpcodeLine>();

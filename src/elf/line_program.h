@@ -51,7 +51,7 @@ struct line_registers {
 // of a sequence and a change of file do with the rows, and how
 // DW_LNE_set_address reads its operand. Stopped (where and why) when an
 // opcode or its operands run past the unit end: the pass stops there.
-PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program);
+PassEnd run_line_program(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program);
 
 // The line and address advance of a special opcode
 // (SpecialOpcodes::fixed_steps). The constant -1 stands

@@ -1,10 +1,11 @@
 // The units of ".debug_line" read on several threads. Units are
 // independent: each reads its own header and file table into a fresh
 // table and its rows into emptied slots, and its output depends on nothing
-// an earlier unit did. Each worker reads whole units with its own copy of
-// the reader's state into buffers of its own, and the buffers reach the
-// line file and the console in unit order (ordered_units.h), so the output
-// is byte for byte that of one pass over the units in order.
+// an earlier unit did. Each worker reads whole units with a unit state of
+// its own over the file and rules it shares read only, into buffers of its
+// own, and the buffers reach the line file and the console in unit order
+// (ordered_units.h), so the output is byte for byte that of one pass over
+// the units in order.
 #include "elf/debug_line.h"
 #include "elf/ordered_units.h"
 
@@ -18,13 +19,14 @@ namespace kestrix::elf {
 namespace {
 
 // One worker: its own run (line counter, trace switch, console buffer),
-// line file buffer, copy of the reader's state, unit state and slots.
+// line file buffer, unit state and slots; the file and the rules are the
+// conversion's, read only.
 class LineUnitWorker final : public UnitHandOff {
 public:
-    LineUnitWorker(ElfState& main, OrderedOutput& output, ByteCursor section, const std::vector<std::size_t>& units,
+    LineUnitWorker(const ElfState& main, OrderedOutput& output, ByteCursor section, const std::vector<std::size_t>& units,
                    const LineUnitState& start)
         : output_(output), section_(section), units_(units), context_{run_, main.context.input, files_},
-          elf_(context_, main), unit_(start), slots_(std::make_unique<LineSlots>()),
+          elf_{context_, main.file, main.rules}, unit_(start), slots_(std::make_unique<LineSlots>()),
           buffers_(output, files_.line_file, main.context.run.console ? &console_ : nullptr) {
         start_worker_run(run_, console_, main.context.run);
         unit_.hand_off = this;
@@ -55,7 +57,7 @@ private:
     OutStream console_;
     OutputFiles files_;
     ConversionContext context_;
-    ElfState elf_;
+    const ElfState elf_;
     LineUnitState unit_;
     std::unique_ptr<LineSlots> slots_;
     WorkerOutput buffers_;
@@ -63,7 +65,7 @@ private:
 
 }  // namespace
 
-bool read_line_units_on_threads(ElfState& elf, ByteCursor section, const LineUnitState& start, PassEnd& end) {
+bool read_line_units_on_threads(const ElfState& elf, ByteCursor section, const LineUnitState& start, PassEnd& end) {
     const std::uint32_t threads = std::min(elf.context.run.threads, max_unit_threads);
     if (threads < 2) return false;
     const std::vector<std::size_t> units = plan_line_units(elf, section);
@@ -85,7 +87,7 @@ bool read_line_units_on_threads(ElfState& elf, ByteCursor section, const LineUni
 
 namespace kestrix::elf {
 
-bool read_line_units_on_threads(ElfState&, ByteCursor, const LineUnitState&, PassEnd&) { return false; }
+bool read_line_units_on_threads(const ElfState&, ByteCursor, const LineUnitState&, PassEnd&) { return false; }
 
 }  // namespace kestrix::elf
 

@@ -17,8 +17,8 @@ constexpr std::size_t max_operation_texts = 1022;
 
 }  // namespace
 
-void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, FlocRows* rows, ByteCursor& cursor,
-                        bool need_end) {
+void read_location_list(const ElfState& elf, const UnitEncoding& unit, OutStream* file, std::uint32_t base,
+                        FlocRows* rows, ByteCursor& cursor, bool need_end) {
     RunState& run = elf.context.run;
     const bool tracing = run.tracing();
     // The record is shared by the entries of one list. It starts cleared, so
@@ -33,8 +33,8 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
         const std::size_t entry_pos = cursor.position();
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
-        read_be_field(cursor, begin, static_cast<std::uint16_t>(elf.address_size));
-        read_be_field(cursor, end, static_cast<std::uint16_t>(elf.address_size));
+        read_be_field(cursor, begin, static_cast<std::uint16_t>(unit.address_size));
+        read_be_field(cursor, end, static_cast<std::uint16_t>(unit.address_size));
         if (begin == 0 && end == 0) return;  // closing entry (also where the input ends)
         begin += base;
         end += base;
@@ -44,7 +44,7 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
         operation_texts.clear();
         while (remaining > 0 && !cursor.failed()) {
             const std::size_t before = cursor.position();
-            decode_location_op(elf, cursor, record, tracing ? &operation_text : nullptr);
+            decode_location_op(elf, unit, cursor, record, tracing ? &operation_text : nullptr);
             if (tracing && operation_texts.size() < max_operation_texts)
                 operation_texts.append(operation_text, 0, max_operation_texts - operation_texts.size());
             const std::size_t taken = cursor.position() - before;
@@ -59,7 +59,8 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
         if (row_count < floc_rows) ++row_count;
         if (tracing) {
             std::string line = format_text("/[0x%04X] beginning[0x%08X] ending[0x%08X] ",
-                                           static_cast<unsigned>(entry_pos - elf.debug_loc_start), begin, end);
+                                           static_cast<unsigned>(entry_pos - elf.file.sections[DebugSection::loc].begin),
+                                           begin, end);
             line += operation_texts;
             line += '\n';
             trace_line(run, file, line);
@@ -67,11 +68,17 @@ void read_location_list(ElfState& elf, OutStream* file, std::uint32_t base, Floc
     }
 }
 
-ByteCursor location_list_cursor(const ElfState& elf, std::uint32_t offset) {
-    ByteCursor section = section_cursor(elf, elf.debug_loc_index);
-    if (!elf.has_debug_loc) section.fail();
+bool debug_loc_present(const ElfFile& file) {
+    const SectionWindow& section = file.sections[DebugSection::loc];
+    return section.found() && section.begin != 0;
+}
+
+ByteCursor location_list_cursor(const ElfFile& file, std::uint32_t offset) {
+    const SectionWindow& loc = file.sections[DebugSection::loc];
+    ByteCursor section = section_cursor(file, loc.index);
+    if (!debug_loc_present(file)) section.fail();
     if (section.failed()) return section;
-    return section.at(elf.debug_loc_start + std::size_t{offset});
+    return section.at(loc.begin + std::size_t{offset});
 }
 
 }  // namespace kestrix::elf

@@ -7,6 +7,7 @@
 
 #include "driver/field_readers.h"
 #include "driver/trace.h"
+#include "elf/dwarf_sections.h"
 #include "elf/format_text.h"
 #include "elf/leb128.h"
 #include "elf/register_names.h"
@@ -57,13 +58,14 @@ void fixed_value_operation(ByteCursor& cursor, location_operation& record, std::
 // are read where they begin. DW_OP_addrx and DW_OP_constx are resolved
 // through ".debug_addr" and leave the record as DW_OP_addr would. False for
 // any other code.
-bool later_operation(const ElfState& elf, ByteCursor& cursor, std::uint8_t code, location_operation& record,
+bool later_operation(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor, std::uint8_t code,
+                     location_operation& record,
                         std::string* text) {
     switch (code) {
         case DW_OP_addrx:
         case DW_OP_constx: {
             const std::uint64_t index = read_uleb128_64(cursor);
-            const Lookup found = elf.standard.addr.entry(elf, elf.bases.addr, index, elf.address_size);
+            const Lookup found = entry_at(elf.file, DebugSection::addr, unit.bases.addr, index, unit.address_size);
             const std::uint64_t value = found.ok() ? found.value : 0;
             store_value(record, code == DW_OP_addrx ? DW_OP_addr : DW_OP_constu, value);
             show(text, code == DW_OP_addrx ? "DW_OP_addrx(0x%X)[0x%X]   " : "DW_OP_constx(0x%X)[0x%X]  ", code,
@@ -76,7 +78,7 @@ bool later_operation(const ElfState& elf, ByteCursor& cursor, std::uint8_t code,
         case DW_OP_form_tls_address: show(text, "DW_OP_form_tls_address(0x%X) ", code); return true;
         case DW_OP_call2: cursor.skip(2); show(text, "DW_OP_call2(0x%X)       ", code); return true;
         case DW_OP_call4: cursor.skip(4); show(text, "DW_OP_call4(0x%X)       ", code); return true;
-        case DW_OP_call_ref: cursor.skip(elf.unit.offset_size); show(text, "DW_OP_call_ref(0x%X)    ", code); return true;
+        case DW_OP_call_ref: cursor.skip(unit.offset_size); show(text, "DW_OP_call_ref(0x%X)    ", code); return true;
         case DW_OP_bit_piece:
             read_uleb128_64(cursor);
             read_uleb128_64(cursor);
@@ -92,7 +94,7 @@ bool later_operation(const ElfState& elf, ByteCursor& cursor, std::uint8_t code,
             show(text, "DW_OP_entry_value(0x%X) ", code);
             return true;
         case DW_OP_implicit_pointer:
-            cursor.skip(elf.unit.offset_size);
+            cursor.skip(unit.offset_size);
             read_sleb128_64(cursor);
             show(text, "DW_OP_implicit_pointer(0x%X) ", code);
             return true;
@@ -246,16 +248,17 @@ bool names_register(Operand operand) {
 
 }  // namespace
 
-void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string* text) {
+void decode_location_op(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor, location_operation& record,
+                        std::string* text) {
     const std::uint8_t code = cursor.u8();
-    if (elf.rules.later_operations && later_operation(elf, cursor, code, record, text)) return;
+    if (elf.rules.later_operations && later_operation(elf, unit, cursor, code, record, text)) return;
     const OperationSpec& op = operations[code];
     switch (op.operand) {
         case Operand::none:
             if (text) *text = plain_operation_text(code, op.format);
             break;
         case Operand::fixed: {
-            const std::uint32_t size = op.size != 0 ? op.size : elf.address_size;
+            const std::uint32_t size = op.size != 0 ? op.size : unit.address_size;
             fixed_value_operation(cursor, record, code, size, op.format, text);
             break;
         }
@@ -316,12 +319,12 @@ void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operat
         }
     }
     if (names_register(op.operand) && text)
-        *text += name_location_register(elf.register_machine, record.opcode, record.operand1, record.operand2);
+        *text += name_location_register(elf.file.register_machine, record.opcode, record.operand1, record.operand2);
 }
 
-std::uint32_t location_address(const ElfState& elf, const location_operation& record) {
+std::uint32_t location_address(const UnitEncoding& unit, const location_operation& record) {
     const std::uint32_t view = static_cast<std::uint32_t>(record.operand1);
-    return elf.address_size == 2 ? (view & 0xFFFF) : view;
+    return unit.address_size == 2 ? (view & 0xFFFF) : view;
 }
 
 }  // namespace kestrix::elf

@@ -7,6 +7,7 @@
 #include "driver/byte_cursor.h"
 #include "elf/dwarf_codes.h"
 #include "elf/elf_state.h"
+#include "elf/unit_encoding.h"
 
 namespace kestrix::elf {
 
@@ -29,14 +30,16 @@ struct location_operation {
     std::int32_t operand2 = 0;
 };
 
-// Decodes the operation at the cursor into `record` and replaces `text`
-// with its trace text (including the register text, when there is one); a
-// null `text` builds none. Operands are read through the cursor: missing
-// bytes read as zero and fail it.
-void decode_location_op(const ElfState& elf, ByteCursor& cursor, location_operation& record, std::string* text);
+// Decodes the operation at the cursor, in the encoding of the unit it
+// belongs to, into `record` and replaces `text` with its trace text
+// (including the register text, when there is one); a null `text` builds
+// none. Operands are read through the cursor: missing bytes read as zero
+// and fail it.
+void decode_location_op(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor, location_operation& record,
+                        std::string* text);
 
-// The address of a DW_OP_addr record: 16 bits wide when addresses are two
-// bytes, else 32.
-std::uint32_t location_address(const ElfState& elf, const location_operation& record);
+// The address of a DW_OP_addr record: 16 bits wide when the unit's
+// addresses are two bytes, else 32.
+std::uint32_t location_address(const UnitEncoding& unit, const location_operation& record);
 
 }  // namespace kestrix::elf

@@ -22,7 +22,7 @@ void set_function_range(InfoWalk& walk, struct_symbol_entry& symbol) {
 // The register text of the entry's location; a location without a name
 // leaves regn as it was.
 void set_register_text(InfoWalk& walk, struct_symbol_entry& symbol) {
-    std::string text = name_location_register(walk.elf.register_machine, symbol.regcode, symbol.regop1, symbol.regop2);
+    std::string text = name_location_register(walk.elf.file.register_machine, symbol.regcode, symbol.regop1, symbol.regop2);
     if (!text.empty()) set_entry_text(symbol.regn, text);
 }
 
@@ -33,13 +33,14 @@ void read_symbol_list(InfoWalk& walk, std::uint32_t offset) {
     symbol.floc_past_first_row = true;
     switch (walk.rules.location_lists) {
         case LocationLists::one_byte_lengths: {
-            if (!walk.elf.has_debug_loc) return;
-            ByteCursor cursor = location_list_cursor(walk.elf, offset);
-            return read_location_list(walk.elf, walk.symbol_file, walk.unit.scope.unit_low_pc, &symbol.floc, cursor,
+            if (!debug_loc_present(walk.elf.file)) return;
+            ByteCursor cursor = location_list_cursor(walk.elf.file, offset);
+            return read_location_list(walk.elf, walk.unit.encoding, walk.symbol_file, walk.unit.scope.unit_low_pc,
+                                      &symbol.floc, cursor,
                                       false);
         }
         case LocationLists::standard:
-            return read_unit_location_list(walk.elf, walk.elf.bases.low_pc, &symbol.floc, offset);
+            return read_unit_location_list(walk.elf, walk.unit.encoding, &symbol.floc, offset);
     }
 }
 
@@ -78,7 +79,7 @@ void frame_base_rule(InfoWalk& walk, struct_symbol_entry& symbol, const location
 std::uint32_t list_offset(const InfoWalk& walk, const Attribute& attr) {
     if (attr.form_class != FormClass::list_index) return attr.number;
     std::uint64_t offset = 0;
-    if (!loclist_offset(walk.elf, attr.value->number, offset)) return 0;
+    if (!loclist_offset(walk.elf.file, walk.unit.encoding, attr.value->number, offset)) return 0;
     return static_cast<std::uint32_t>(offset);
 }
 
@@ -114,7 +115,7 @@ void apply_location(InfoWalk& walk, const Attribute& attr) {
             }
         }
         symbol.has_location = 255;
-        symbol.location = location_address(walk.elf, record);
+        symbol.location = location_address(walk.unit.encoding, record);
     } else if (is_register_operation(first)) {
         symbol.ident = LOCAL_R;
         set_function_range(walk, symbol);

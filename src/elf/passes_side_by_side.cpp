@@ -14,10 +14,9 @@ namespace kestrix::elf {
 
 // The line pass gets its own run (its counter, and a console of its own
 // that goes after the walk's: without trace output it writes nothing
-// there) and its own copy of the reader's state, which the walk changes
-// (InfoUnits::by_version: the unit being walked) and the line pass does not
-// read.
-bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
+// there); the file and the rules it shares with the walk are read only.
+// Each thread keeps its pass's end in a variable of its own until the join.
+bool read_info_and_line_side_by_side(const ElfState& elf, InfoAndLineEnds& ends) {
     RunState& run = elf.context.run;
     if (run.threads < 2 || run.tracing()) return false;
 
@@ -25,14 +24,15 @@ bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
     OutStream line_console;
     start_worker_run(line_run, line_console, run);
     ConversionContext line_context{line_run, elf.context.input, elf.context.files};
-    ElfState line_elf(line_context, elf);
+    const ElfState line_elf{line_context, elf.file, elf.rules};
 
+    PassEnd line_end;
     bool line_out_of_memory = false;
     std::thread line_pass;
     try {
         line_pass = std::thread([&] {
             try {
-                ends.debug_line = read_debug_line(line_elf);
+                line_end = read_debug_line(line_elf);
             } catch (const std::bad_alloc&) {
                 line_out_of_memory = true;
             }
@@ -40,9 +40,10 @@ bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
     } catch (const std::system_error&) {
         return false;  // the system will not start a thread: one after the other
     }
+    PassEnd info_end;
     bool info_out_of_memory = false;
     try {
-        ends.debug_info = read_debug_info(elf);
+        info_end = read_debug_info(elf);
     } catch (const std::bad_alloc&) {
         info_out_of_memory = true;
     }
@@ -50,6 +51,7 @@ bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
     // Out of memory on either thread ends the conversion as on one thread.
     if (info_out_of_memory || line_out_of_memory) throw std::bad_alloc();
 
+    ends = {info_end, line_end};
     run.line_count += line_run.line_count;
     if (run.console) run.console->write(line_console.text);
     return true;
@@ -61,7 +63,7 @@ bool read_info_and_line_side_by_side(ElfState& elf, ElfPassEnds& ends) {
 
 namespace kestrix::elf {
 
-bool read_info_and_line_side_by_side(ElfState&, ElfPassEnds&) { return false; }
+bool read_info_and_line_side_by_side(const ElfState&, InfoAndLineEnds&) { return false; }
 
 }  // namespace kestrix::elf
 

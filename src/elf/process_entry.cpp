@@ -55,8 +55,8 @@ void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& a
     const std::vector<std::uint8_t>& bytes = walk.scratch.block_view;
     attr.block_first = bytes[0];
     ByteCursor view = cursor_over(ByteView{bytes.data(), bytes.size()});
-    view.set_byte_order(walk.elf.byte_order);
-    decode_location_op(walk.elf, view, attr.record, text);
+    view.set_byte_order(walk.elf.file.byte_order);
+    decode_location_op(walk.elf, walk.unit.encoding, view, attr.record, text);
 }
 
 // True when the member entry at `position` already has an entry in the
@@ -137,7 +137,7 @@ private:
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
     ByteCursor cursor = cursor_over(walk.elf.context.input);
     cursor.window(position, walk.section_end);
-    cursor.set_byte_order(walk.elf.byte_order);
+    cursor.set_byte_order(walk.elf.file.byte_order);
     return cursor;
 }
 
@@ -187,7 +187,7 @@ Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttri
     value.number = 0;
     value.block_pos = 0;
     value.block_len = 0;
-    read_attribute_value(walk.elf, cursor, spec, value, traced ? ValueText::all : ValueText::strings);
+    read_attribute_value(walk.elf, walk.unit.encoding, cursor, spec, value, traced ? ValueText::all : ValueText::strings);
     attr.value = &value;
     if (spec.form != DW_FORM_indirect && spec.layout.known()) {
         // The usual case: what the declaration's form is was worked out
@@ -204,7 +204,7 @@ Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttri
     }
     attr.byte = static_cast<std::uint8_t>(attr.number);
     attr.data4_is_list = attr.form == DW_FORM_data4 && walk.rules.entries.data4_lists_before_version_4 &&
-                         walk.elf.unit.version <= 3 && (attr.name == DW_AT_location || attr.name == DW_AT_frame_base);
+                         walk.unit.encoding.version <= 3 && (attr.name == DW_AT_location || attr.name == DW_AT_frame_base);
 
     extra.clear();
     if (attr.form_class == FormClass::block) {
@@ -316,7 +316,7 @@ const AbbrevDecl* next_wanted_entry(InfoWalk& walk, ByteCursor& cursor, std::uin
         const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
         bool null_entry = false;
         while (decl && decl->tag != wanted) {
-            skip_attributes(walk.elf, cursor, declared_attributes(walk.unit.abbrevs, *decl));
+            skip_attributes(walk.elf, walk.unit.encoding, cursor, declared_attributes(walk.unit.abbrevs, *decl));
             const std::size_t at = cursor.position();
             code = read_uleb128(cursor);
             if (code == 0) {
@@ -361,7 +361,7 @@ constexpr std::size_t max_child_entries = 1 << 16;
 void walk_child_tree(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth) {
     ByteCursor cursor = info_cursor(walk, position);
     std::size_t level = 0;  // how deep below the parent's children the walk is
-    for (std::size_t entries = 0; !cursor.failed() && cursor.position() < walk.elf.unit.end; ++entries) {
+    for (std::size_t entries = 0; !cursor.failed() && cursor.position() < walk.unit.encoding.end; ++entries) {
         if (entries == max_child_entries) {
             report_follow_cut(walk, SymbolCut::children);
             return;
@@ -376,7 +376,7 @@ void walk_child_tree(InfoWalk& walk, std::size_t position, std::uint32_t wanted,
         if (!decl) return;
         const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, *decl);
         if (level != 0 || decl->tag != wanted || !process_entry(walk, cursor, decl->tag, *decl, depth))
-            skip_attributes(walk.elf, cursor, specs);
+            skip_attributes(walk.elf, walk.unit.encoding, cursor, specs);
         if (decl->has_children) ++level;
     }
 }
@@ -391,7 +391,7 @@ void walk_wanted_run(InfoWalk& walk, std::size_t position, std::uint32_t wanted,
         // A member that is already listed is passed over; the members after
         // it keep the depth of this walk.
         if (!process_entry(walk, cursor, decl->tag, *decl, depth))
-            skip_attributes(walk.elf, cursor, declared_attributes(walk.unit.abbrevs, *decl));
+            skip_attributes(walk.elf, walk.unit.encoding, cursor, declared_attributes(walk.unit.abbrevs, *decl));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "driver/trace.h"
 #include "elf/dwarf_codes.h"
+#include "elf/dwarf_sections.h"
 #include "elf/format_text.h"
 #include "elf/leb128.h"
 #include "elf/location_op.h"
@@ -35,14 +36,15 @@ struct ListRows {
 constexpr int max_expression_operations = 64;
 
 // Decodes an expression of `length` bytes into the list's record.
-void decode_expression(const ElfState& elf, ByteCursor& cursor, std::uint64_t length, location_operation& record,
+void decode_expression(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor, std::uint64_t length,
+                       location_operation& record,
                        std::string* texts) {
     std::string text;
     ByteCursor expression = cursor.sub(static_cast<std::size_t>(std::min<std::uint64_t>(length, cursor.remaining())));
     if (length > expression.remaining()) cursor.fail();
     for (int operations = 0; operations < max_expression_operations && !expression.at_end() && !expression.failed();
          ++operations) {
-        decode_location_op(elf, expression, record, texts ? &text : nullptr);
+        decode_location_op(elf, unit, expression, record, texts ? &text : nullptr);
         if (texts && texts->size() < max_operation_texts) texts->append(text, 0, max_operation_texts - texts->size());
     }
 }
@@ -62,9 +64,10 @@ std::uint64_t all_ones(std::uint32_t address_size) {
 }
 
 // One ".debug_loc" list; `file` non-null traces each entry.
-void read_loc_list(ElfState& elf, OutStream* file, std::uint64_t base, ListRows& list, ByteCursor& cursor,
+void read_loc_list(const ElfState& elf, const UnitEncoding& unit, OutStream* file, std::uint64_t base, ListRows& list,
+                   ByteCursor& cursor,
                    std::size_t section_start) {
-    const std::uint32_t size = elf.address_size;
+    const std::uint32_t size = unit.address_size;
     if (size == 0 || size > 8) return;
     std::string texts;
     for (int entries = 0; entries < max_list_entries && !cursor.failed(); ++entries) {
@@ -80,7 +83,7 @@ void read_loc_list(ElfState& elf, OutStream* file, std::uint64_t base, ListRows&
         }
         const std::uint64_t length = cursor.u16();
         texts.clear();
-        decode_expression(elf, cursor, length, list.record, file ? &texts : nullptr);
+        decode_expression(elf, unit, cursor, length, list.record, file ? &texts : nullptr);
         const auto low = static_cast<std::uint32_t>(begin + base);
         const auto high = static_cast<std::uint32_t>(end + base);
         add_row(list, low, high);
@@ -94,28 +97,29 @@ void read_loc_list(ElfState& elf, OutStream* file, std::uint64_t base, ListRows&
     }
 }
 
-std::uint64_t indexed_address(const ElfState& elf, std::uint64_t index) {
-    const Lookup found = elf.standard.addr.entry(elf, elf.bases.addr, index, elf.address_size);
+std::uint64_t indexed_address(const ElfFile& file, const UnitEncoding& unit, std::uint64_t index) {
+    const Lookup found = entry_at(file, DebugSection::addr, unit.bases.addr, index, unit.address_size);
     return found.ok() ? found.value : 0;
 }
 
 // One ".debug_loclists" list.
-void read_loclists_list(ElfState& elf, std::uint64_t base, ListRows& list, ByteCursor& cursor) {
-    const std::uint32_t size = elf.address_size;
+void read_loclists_list(const ElfState& elf, const UnitEncoding& unit, std::uint64_t base, ListRows& list,
+                        ByteCursor& cursor) {
+    const std::uint32_t size = unit.address_size;
     for (int entries = 0; entries < max_list_entries && !cursor.failed(); ++entries) {
         if (list.count >= floc_rows) return;  // nothing after the rows could change the output
         const std::uint8_t kind = cursor.u8();
         std::uint64_t begin = 0, end = 0;
         switch (kind) {
             case DW_LLE_end_of_list: return;
-            case DW_LLE_base_addressx: base = indexed_address(elf, read_uleb128_64(cursor)); continue;
+            case DW_LLE_base_addressx: base = indexed_address(elf.file, unit, read_uleb128_64(cursor)); continue;
             case DW_LLE_base_address: base = cursor.number(size); continue;
             case DW_LLE_startx_endx:
-                begin = indexed_address(elf, read_uleb128_64(cursor));
-                end = indexed_address(elf, read_uleb128_64(cursor));
+                begin = indexed_address(elf.file, unit, read_uleb128_64(cursor));
+                end = indexed_address(elf.file, unit, read_uleb128_64(cursor));
                 break;
             case DW_LLE_startx_length:
-                begin = indexed_address(elf, read_uleb128_64(cursor));
+                begin = indexed_address(elf.file, unit, read_uleb128_64(cursor));
                 end = begin + read_uleb128_64(cursor);
                 break;
             case DW_LLE_offset_pair:
@@ -137,7 +141,7 @@ void read_loclists_list(ElfState& elf, std::uint64_t base, ListRows& list, ByteC
             default: return;  // an unknown entry: its size is unknown too
         }
         const std::uint64_t length = read_uleb128_64(cursor);
-        decode_expression(elf, cursor, length, list.record, nullptr);
+        decode_expression(elf, unit, cursor, length, list.record, nullptr);
         if (cursor.failed()) return;
         add_row(list, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end));
     }
@@ -145,31 +149,33 @@ void read_loclists_list(ElfState& elf, std::uint64_t base, ListRows& list, ByteC
 
 }  // namespace
 
-bool loclist_offset(const ElfState& elf, std::uint64_t index, std::uint64_t& offset) {
-    const Lookup found = elf.standard.loclists.entry(elf, elf.bases.loclists, index, elf.unit.offset_size);
+bool loclist_offset(const ElfFile& file, const UnitEncoding& unit, std::uint64_t index, std::uint64_t& offset) {
+    const Lookup found = entry_at(file, DebugSection::loclists, unit.bases.loclists, index, unit.offset_size);
     if (!found.ok()) return false;
-    offset = elf.bases.loclists + found.value;
+    offset = unit.bases.loclists + found.value;
     return true;
 }
 
-void read_unit_location_list(ElfState& elf, std::uint64_t base, FlocRows* rows, std::uint64_t offset) {
+void read_unit_location_list(const ElfState& elf, const UnitEncoding& unit, FlocRows* rows, std::uint64_t offset) {
     ListRows list;
     list.rows = rows;
-    if (elf.unit.version >= 5) {
-        ByteCursor cursor = elf.standard.loclists.at(elf, offset);
-        read_loclists_list(elf, base, list, cursor);
+    const std::uint64_t base = unit.bases.low_pc;
+    if (unit.version >= 5) {
+        ByteCursor cursor = cursor_at(elf.file, DebugSection::loclists, offset);
+        read_loclists_list(elf, unit, base, list, cursor);
         return;
     }
-    if (!elf.has_debug_loc) return;
-    ByteCursor section = section_cursor(elf, elf.debug_loc_index);
-    if (section.failed() || offset > section.end() - elf.debug_loc_start) return;
-    ByteCursor cursor = section.at(elf.debug_loc_start + static_cast<std::size_t>(offset));
-    read_loc_list(elf, nullptr, base, list, cursor, elf.debug_loc_start);
+    if (!debug_loc_present(elf.file)) return;
+    const SectionWindow& loc = elf.file.sections[DebugSection::loc];
+    ByteCursor section = section_cursor(elf.file, loc.index);
+    if (section.failed() || offset > section.end() - loc.begin) return;
+    ByteCursor cursor = section.at(loc.begin + static_cast<std::size_t>(offset));
+    read_loc_list(elf, unit, nullptr, base, list, cursor, loc.begin);
 }
 
-void trace_standard_loc_list(ElfState& elf, OutStream* file, ByteCursor& cursor) {
+void trace_standard_loc_list(const ElfState& elf, const UnitEncoding& unit, OutStream* file, ByteCursor& cursor) {
     ListRows list;
-    read_loc_list(elf, file, 0, list, cursor, elf.debug_loc_start);
+    read_loc_list(elf, unit, file, 0, list, cursor, elf.file.sections[DebugSection::loc].begin);
 }
 
 }  // namespace kestrix::elf

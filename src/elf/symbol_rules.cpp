@@ -78,7 +78,7 @@ void label_rule(InfoWalk& walk, const Attribute& attr) {
         symbol.location = attr.number;
     } else if ((attr.is_expression(DW_AT_low_pc) || attr.is_expression(DW_AT_location)) &&
                attr.block_first == DW_OP_addr) {
-        symbol.location = location_address(walk.elf, attr.record);
+        symbol.location = location_address(walk.unit.encoding, attr.record);
         symbol.has_location = 255;
     }
 }

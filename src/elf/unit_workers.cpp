@@ -1,10 +1,11 @@
 // The units of ".debug_info" walked on several threads. Units are
 // independent: every walk of a unit starts from a cleared table and the
 // unit's own declarations and scope, and reads nothing that another unit's
-// walk writes. Each worker walks whole units with its own copy of the
-// reader's state into buffers of its own, and the buffers reach the output
-// files and the console in unit order (ordered_units.h), so the output is
-// byte for byte that of one walk over the units in order.
+// walk writes. Each worker walks whole units with a walk of its own (its
+// own unit encodings, declarations and table) over the file and rules it
+// shares read only, into buffers of its own, and the buffers reach the
+// output files and the console in unit order (ordered_units.h), so the
+// output is byte for byte that of one walk over the units in order.
 #include "elf/info_walk.h"
 #include "elf/ordered_units.h"
 
@@ -18,12 +19,12 @@ namespace kestrix::elf {
 namespace {
 
 // One worker: its own run (counters, trace switch, console buffer), output
-// buffers, copy of the reader's state and walk.
+// buffers and walk; the file and the rules are the conversion's, read only.
 class UnitWorker final : public UnitHandOff {
 public:
     UnitWorker(InfoWalk& main, OrderedOutput& output, const InfoPlan& plan)
-        : output_(output), units_(plan.units), context_{run_, main.elf.context.input, files_}, elf_(context_, main.elf),
-          walk_(std::make_unique<InfoWalk>(elf_)),
+        : output_(output), units_(plan.units), context_{run_, main.elf.context.input, files_},
+          elf_{context_, main.elf.file, main.elf.rules}, walk_(std::make_unique<InfoWalk>(elf_)),
           buffers_(output, files_.symbol_file, main.run.console ? &console_ : nullptr) {
         start_worker_run(run_, console_, main.run);
         walk_->section_start = main.section_start;
@@ -59,7 +60,7 @@ private:
     OutStream console_;
     OutputFiles files_;
     ConversionContext context_;
-    ElfState elf_;
+    const ElfState elf_;
     std::unique_ptr<InfoWalk> walk_;
     WorkerOutput buffers_;
 };

@@ -31,7 +31,7 @@ struct AbbrevRead {
     std::size_t trace_start = 0;
     AbbrevRead(const ByteWriter& abbrev, bool tracing, std::uint32_t offset = 0)
         : r(elf_with_abbrev(abbrev), tracing) {
-        read_elf_sections(r.elf);
+        r.read_sections();
         trace_start = r.symbol_text().size();
         found = read_abbrevs(r.elf, table, offset);
     }
@@ -181,7 +181,7 @@ TEST(ReadAbbrevs, WithoutDebugAbbrevNothingIsRead) {
     ElfBuilder b;
     b.add_section(".text", {1});
     ElfRun r(b.build());
-    read_elf_sections(r.elf);
+    r.read_sections();
     AbbrevTable table;
     EXPECT_FALSE(read_abbrevs(r.elf, table, 0));
 }

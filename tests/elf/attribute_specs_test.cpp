@@ -51,9 +51,9 @@ TEST(DecodeAttributeSpecs, SkippingStopsBeforeACutOffPair) {
     ByteWriter values;
     values.u8(7).cstring("name");
     testing::ElfRun conversion({});
-    ElfState& elf = conversion.elf;
+    const ElfState& elf = conversion.elf;
     ByteCursor cursor = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
-    skip_attributes(elf, cursor, decode(specs));
+    skip_attributes(elf, UnitEncoding{}, cursor, decode(specs));
     EXPECT_EQ(cursor.position(), 1u);
 }
 

@@ -571,7 +571,7 @@ TEST(DebugInfoWalk, WithoutDebugAbbrevTheFirstUnitIsGivenUp) {
     ElfBuilder b;
     b.add_section(".debug_info", m.d.info.bytes);
     auto run = std::make_unique<ElfRun>(b.build(), true);
-    read_elf_sections(run->elf);
+    run->read_sections();
     const std::size_t before = run->symbol_text().size();
     read_debug_info(run->elf);
     EXPECT_EQ(run->symbol_text().substr(before),

@@ -38,7 +38,7 @@ std::unique_ptr<ElfRun> run_lines(const std::vector<std::uint8_t>& line_section,
     }
     b.add_section(".debug_line", line_section);
     auto r = std::make_unique<ElfRun>(b.build(), tracing);
-    EXPECT_TRUE(read_elf_sections(r->elf));
+    EXPECT_TRUE(r->read_sections());
     const PassEnd end = read_debug_line(r->elf);
     if (ended) *ended = end;
     return r;
@@ -386,7 +386,7 @@ TEST(ReadDebugLine, ASectionRunningPastTheInputIsNotRead) {
     ElfBuilder b;
     b.add_section(".debug_line", u.build()).sh_size = 0x10000;
     ElfRun r(b.build(), true);
-    read_elf_sections(r.elf);
+    r.read_sections();
     EXPECT_FALSE(read_debug_line(r.elf));
     EXPECT_EQ(r.line_text(), "");
 }
@@ -395,7 +395,7 @@ TEST(ReadDebugLine, WithoutTheSectionNothingIsWritten) {
     ElfBuilder b;
     b.add_section(".text", {1, 2, 3});
     ElfRun r(b.build(), true);
-    read_elf_sections(r.elf);
+    r.read_sections();
     EXPECT_FALSE(read_debug_line(r.elf));
     EXPECT_EQ(r.line_text(), "");
     EXPECT_EQ(r.run.line_count, 0u);
@@ -418,8 +418,8 @@ std::unique_ptr<ElfRun> run_standard(const std::vector<std::uint8_t>& line_secti
     b.add_section(".debug_str", strings.str);
     auto r = std::make_unique<ElfRun>(b.build(), tracing);
     r->rules = ReadingRules::standard();
-    EXPECT_TRUE(read_elf_sections(r->elf));
-    r->elf.byte_order = order;
+    EXPECT_TRUE(r->read_sections());
+    r->file.byte_order = order;
     const PassEnd end = read_debug_line(r->elf);
     if (ended) *ended = end;
     return r;
@@ -596,7 +596,7 @@ TEST(StandardDebugLine, Version5StringsOutsideTheirSectionStopThePassAtTheirOffs
     auto r = run_standard(section, false, ByteOrder::big, strings, &ended);
     EXPECT_EQ(r->line_text(), "");
     // The offset field is the last 4 bytes before the program (4 bytes).
-    const std::size_t line_start = r->elf.section_table[2].sh_offset;
+    const std::size_t line_start = r->file.section_table[2].sh_offset;
     EXPECT_EQ(ended.stop.offset, line_start + section.size() - 4 - 4);
     EXPECT_EQ(ended.stop.cause, StopCause::outside_window);
 

@@ -36,19 +36,19 @@ TEST(ReadElfSections, FindsTheFourDebuggingSectionsByName) {
     b.add_section(".debug_line", {});
     b.add_section(".debug_loc", {});
     ElfRun r(b.build());
-    EXPECT_TRUE(read_elf_sections(r.elf));
-    EXPECT_EQ(r.elf.debug_abbrev_index, 2);
-    EXPECT_EQ(r.elf.debug_info_index, 3);
-    EXPECT_EQ(r.elf.debug_line_index, 4);
-    EXPECT_EQ(r.elf.debug_loc_index, 5);
-    EXPECT_EQ(r.elf.address_size, 2u);
-    EXPECT_EQ(r.elf.header.e_machine, 42u);
-    EXPECT_EQ(r.elf.header.e_shnum, 7u);
-    ASSERT_EQ(r.elf.section_name_table.size(), 7u);
-    EXPECT_EQ(r.elf.section_name_table[0], "");
-    EXPECT_EQ(r.elf.section_name_table[6], ".shstrtab");
-    EXPECT_EQ(r.elf.section_table[1].sh_size, 2u);
-    EXPECT_EQ(r.elf.section_table[1].sh_offset, 52u);
+    EXPECT_TRUE(r.read_sections());
+    EXPECT_EQ(r.file.sections[DebugSection::abbrev].index, 2);
+    EXPECT_EQ(r.file.sections[DebugSection::info].index, 3);
+    EXPECT_EQ(r.file.sections[DebugSection::line].index, 4);
+    EXPECT_EQ(r.file.sections[DebugSection::loc].index, 5);
+    EXPECT_EQ(r.file.address_size, 2u);
+    EXPECT_EQ(r.file.header.e_machine, 42u);
+    EXPECT_EQ(r.file.header.e_shnum, 7u);
+    ASSERT_EQ(r.file.section_name_table.size(), 7u);
+    EXPECT_EQ(r.file.section_name_table[0], "");
+    EXPECT_EQ(r.file.section_name_table[6], ".shstrtab");
+    EXPECT_EQ(r.file.section_table[1].sh_size, 2u);
+    EXPECT_EQ(r.file.section_table[1].sh_offset, 52u);
     EXPECT_EQ(r.symbol_text(), "");  // no trace without -d
 }
 
@@ -60,21 +60,21 @@ TEST(ReadElfSections, NamesMatchByPrefixAndALaterMatchWins) {
     b.add_section(".debug_info_more", info_header(4));
     b.add_section(".DEBUG_LOC", {});        // case counts
     ElfRun r(b.build());
-    EXPECT_TRUE(read_elf_sections(r.elf));
-    EXPECT_EQ(r.elf.debug_info_index, 4);
-    EXPECT_EQ(r.elf.address_size, 4u);
-    EXPECT_EQ(r.elf.debug_line_index, 3);
-    EXPECT_EQ(r.elf.debug_loc_index, 0);
-    EXPECT_EQ(r.elf.debug_abbrev_index, 0);
+    EXPECT_TRUE(r.read_sections());
+    EXPECT_EQ(r.file.sections[DebugSection::info].index, 4);
+    EXPECT_EQ(r.file.address_size, 4u);
+    EXPECT_EQ(r.file.sections[DebugSection::line].index, 3);
+    EXPECT_EQ(r.file.sections[DebugSection::loc].index, 0);
+    EXPECT_EQ(r.file.sections[DebugSection::abbrev].index, 0);
 }
 
 TEST(ReadElfSections, WithoutDebugInfoTheAddressSizeStaysFour) {
     ElfBuilder b;
     b.add_section(".debug_line", {});
     ElfRun r(b.build());
-    EXPECT_TRUE(read_elf_sections(r.elf));
-    EXPECT_EQ(r.elf.debug_info_index, 0);
-    EXPECT_EQ(r.elf.address_size, 4u);
+    EXPECT_TRUE(r.read_sections());
+    EXPECT_EQ(r.file.sections[DebugSection::info].index, 0);
+    EXPECT_EQ(r.file.address_size, 4u);
 }
 
 TEST(ReadElfSections, OnlyThirtyTwoBitBigEndianFilesAreReadPastTheHeader) {
@@ -87,9 +87,9 @@ TEST(ReadElfSections, OnlyThirtyTwoBitBigEndianFilesAreReadPastTheHeader) {
         b.data_encoding = c.data_encoding;
         b.add_section(".debug_line", {});
         ElfRun r(b.build(), true);
-        EXPECT_FALSE(read_elf_sections(r.elf));
-        EXPECT_EQ(r.elf.debug_line_index, 0);
-        EXPECT_TRUE(r.elf.section_table.empty());
+        EXPECT_FALSE(r.read_sections());
+        EXPECT_EQ(r.file.sections[DebugSection::line].index, 0);
+        EXPECT_TRUE(r.file.section_table.empty());
         // The header is traced in any case, and nothing after it.
         EXPECT_EQ(count_of(r.symbol_text(), "\n"), 15u);
         EXPECT_TRUE(r.symbol_text().ends_with("\n/e_shstrndx         0x0002 \n"));
@@ -101,9 +101,9 @@ TEST(ReadElfSections, SectionHeadersLieEShentsizeBytesApart) {
     b.section_header_padding = 24;
     b.add_section(".debug_line", {});
     ElfRun r(b.build());
-    EXPECT_TRUE(read_elf_sections(r.elf));
-    EXPECT_EQ(r.elf.header.e_shentsize, 64u);
-    EXPECT_EQ(r.elf.debug_line_index, 1);
+    EXPECT_TRUE(r.read_sections());
+    EXPECT_EQ(r.file.header.e_shentsize, 64u);
+    EXPECT_EQ(r.file.sections[DebugSection::line].index, 1);
 }
 
 TEST(ReadElfSections, NoSectionsAreLookedAtPastTheLimitOrWithNone) {
@@ -112,8 +112,8 @@ TEST(ReadElfSections, NoSectionsAreLookedAtPastTheLimitOrWithNone) {
         b.add_section(".debug_line", {});
         b.e_shnum = shnum;
         ElfRun r(b.build(), true);
-        read_elf_sections(r.elf);
-        EXPECT_EQ(r.elf.debug_line_index, 0) << shnum;
+        r.read_sections();
+        EXPECT_EQ(r.file.sections[DebugSection::line].index, 0) << shnum;
         EXPECT_EQ(r.symbol_text().find("Section"), r.symbol_text().npos) << shnum;
     }
 }
@@ -124,8 +124,8 @@ TEST(ReadElfSections, ANameSectionThatNamesNoSectionGivesEmptyNames) {
         b.add_section(".debug_line", {});
         b.e_shstrndx = index;  // sections 0 to 2 exist; 0 stands for none
         ElfRun r(b.build(), true);
-        EXPECT_TRUE(read_elf_sections(r.elf)) << index;
-        EXPECT_EQ(r.elf.debug_line_index, 0) << index;
+        EXPECT_TRUE(r.read_sections()) << index;
+        EXPECT_EQ(r.file.sections[DebugSection::line].index, 0) << index;
         EXPECT_NE(r.symbol_text().find("/Section Name [  1]\n"), r.symbol_text().npos) << index;
     }
 }
@@ -138,25 +138,25 @@ TEST(ReadElfSections, HeadersAndNamesOutsideTheInputStopThePass) {
         b.add_section(".debug_line", {});
         b.e_shnum = 5;
         ElfRun r(b.build());
-        EXPECT_FALSE(read_elf_sections(r.elf));
-        EXPECT_EQ(r.elf.section_table.size(), 3u);
-        EXPECT_EQ(r.elf.debug_line_index, 0);
+        EXPECT_FALSE(r.read_sections());
+        EXPECT_EQ(r.file.section_table.size(), 3u);
+        EXPECT_EQ(r.file.sections[DebugSection::line].index, 0);
     }
     {
         ElfBuilder b;  // section headers beyond the end
         b.add_section(".debug_line", {});
         b.e_shoff = 0xFFFFFFF0;
         ElfRun r(b.build());
-        EXPECT_FALSE(read_elf_sections(r.elf));
-        EXPECT_TRUE(r.elf.section_table.empty());
+        EXPECT_FALSE(r.read_sections());
+        EXPECT_TRUE(r.file.section_table.empty());
     }
     {
         ElfBuilder b;  // a name beyond the name section
         b.add_section(".debug_line", {});
         b.add_section(".debug_loc", {}).sh_name = 200;
         ElfRun r(b.build());
-        EXPECT_FALSE(read_elf_sections(r.elf));
-        EXPECT_EQ(r.elf.debug_line_index, 0);
+        EXPECT_FALSE(r.read_sections());
+        EXPECT_EQ(r.file.sections[DebugSection::line].index, 0);
     }
     {
         ElfBuilder b;  // a name section that runs past the input
@@ -164,8 +164,8 @@ TEST(ReadElfSections, HeadersAndNamesOutsideTheInputStopThePass) {
         b.e_shstrndx = 1;
         b.sections[0].sh_size = 0x10000;
         ElfRun r(b.build());
-        EXPECT_FALSE(read_elf_sections(r.elf));
-        EXPECT_EQ(r.elf.debug_line_index, 0);
+        EXPECT_FALSE(r.read_sections());
+        EXPECT_EQ(r.file.sections[DebugSection::line].index, 0);
     }
     {
         ElfBuilder b;  // a name that runs to the end of its section
@@ -173,7 +173,7 @@ TEST(ReadElfSections, HeadersAndNamesOutsideTheInputStopThePass) {
         b.e_shstrndx = 1;
         b.sections[0].contents = {0, '.', 'd'};
         ElfRun r(b.build());
-        EXPECT_FALSE(read_elf_sections(r.elf));
+        EXPECT_FALSE(r.read_sections());
     }
     {
         // ".debug_info" too short to hold byte 10: found, address_size
@@ -183,11 +183,11 @@ TEST(ReadElfSections, HeadersAndNamesOutsideTheInputStopThePass) {
         b.add_section(".debug_info", {0, 0, 0, 7, 0, 2});
         b.add_section(".debug_line", {});
         ElfRun r(b.build());
-        EXPECT_TRUE(read_elf_sections(r.elf));
-        EXPECT_EQ(r.elf.debug_abbrev_index, 1);
-        EXPECT_EQ(r.elf.debug_info_index, 2);
-        EXPECT_EQ(r.elf.debug_line_index, 3);
-        EXPECT_EQ(r.elf.address_size, 4u);
+        EXPECT_TRUE(r.read_sections());
+        EXPECT_EQ(r.file.sections[DebugSection::abbrev].index, 1);
+        EXPECT_EQ(r.file.sections[DebugSection::info].index, 2);
+        EXPECT_EQ(r.file.sections[DebugSection::line].index, 3);
+        EXPECT_EQ(r.file.address_size, 4u);
     }
 }
 
@@ -196,7 +196,7 @@ TEST(ReadElfSections, AHeaderCutShortIsTracedAsFarAsItGoes) {
     std::vector<std::uint8_t> bytes = b.build();
     bytes.resize(20);  // e_ident, e_type and e_machine only
     ElfRun r(bytes, true);
-    EXPECT_FALSE(read_elf_sections(r.elf));
+    EXPECT_FALSE(r.read_sections());
     EXPECT_EQ(r.symbol_text(),
               "/<<<<<<<<<< ELF Header >>>>>>>>>>\n"
               "/e_ident            0x7F 0x45 0x4C 0x46 0x01 0x02 0x01 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 \n"
@@ -229,12 +229,11 @@ TEST(RunElfPasses, EachPassSaysHowItEnded) {
         std::vector<std::uint8_t> bytes = b.build();
         bytes[5] = c.data_encoding;
         ElfRun r(bytes);
-        const ElfPassEnds& ends = run_elf_passes(r.elf);
+        const ElfPassEnds ends = run_elf_passes(r.context, r.rules, r.file);
         EXPECT_EQ(describe_pass_end(ends.sections), c.sections) << c.what;
         EXPECT_EQ(describe_pass_end(ends.debug_loc), c.debug_loc) << c.what;
         EXPECT_EQ(describe_pass_end(ends.debug_info), c.debug_info) << c.what;
         EXPECT_EQ(describe_pass_end(ends.debug_line), c.debug_line) << c.what;
-        EXPECT_EQ(&ends, &r.elf.pass_ends) << c.what;
     }
 }
 

@@ -103,11 +103,12 @@ TEST(FormTable, EveryFormReadsAlikeThroughEveryPath) {
     for (const ReadingRules& rules : {ReadingRules::plain(), ReadingRules::standard()}) {
         testing::ElfRun r(module);
         r.rules = rules;
-        ASSERT_TRUE(read_elf_sections(r.elf));
-        r.elf.address_size = 4;
-        r.elf.unit.version = 5;
-        r.elf.unit.offset_size = 4;
-        r.elf.unit.offset = r.elf.info_window.begin + unit_start;
+        ASSERT_TRUE(r.read_sections());
+        UnitEncoding unit;
+        unit.address_size = 4;
+        unit.version = 5;
+        unit.offset_size = 4;
+        unit.offset = r.file.sections[DebugSection::info].begin + unit_start;
         const bool standard = !rules.forms.dwarf2_only;
         for (const std::uint32_t code : codes_to_read()) {
             const std::string what = std::string(standard ? "standard " : "plain ") + "form " + std::to_string(code);
@@ -133,18 +134,18 @@ TEST(FormTable, EveryFormReadsAlikeThroughEveryPath) {
                 return path;
             };
             const PathRead traced = read([&](ByteCursor& c, FormValue& v) {
-                read_attribute_value(r.elf, c, spec, v, ValueText::all);
+                read_attribute_value(r.elf, unit, c, spec, v, ValueText::all);
             });
             const PathRead untraced = read([&](ByteCursor& c, FormValue& v) {
-                read_any_attribute_value(r.elf, c, spec, v, ValueText::strings);
+                read_any_attribute_value(r.elf, unit, c, spec, v, ValueText::strings);
             });
             const PathRead fast = read([&](ByteCursor& c, FormValue& v) {
-                read_attribute_value(r.elf, c, spec, v, ValueText::strings);
+                read_attribute_value(r.elf, unit, c, spec, v, ValueText::strings);
             });
             const PathRead quiet = read([&](ByteCursor& c, FormValue& v) {
-                read_attribute_value(r.elf, c, spec, v, ValueText::none);
+                read_attribute_value(r.elf, unit, c, spec, v, ValueText::none);
             });
-            const PathRead skipped = read([&](ByteCursor& c, FormValue&) { skip_attributes(r.elf, c, specs); });
+            const PathRead skipped = read([&](ByteCursor& c, FormValue&) { skip_attributes(r.elf, unit, c, specs); });
 
             for (const PathRead* path : {&traced, &untraced, &fast, &quiet, &skipped}) {
                 EXPECT_FALSE(path->failed) << what;

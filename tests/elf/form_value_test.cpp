@@ -12,10 +12,10 @@ namespace {
 
 // Passes over the values of an entry whose specifications (name and form
 // pairs as unsigned LEB128, ended by 0 0) begin at `specs`.
-void skip_attributes(const ElfState& elf, ByteCursor& cursor, ByteCursor specs) {
+void skip_attributes(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor, ByteCursor specs) {
     std::vector<DeclaredAttribute> decoded;
     decode_attribute_specs(specs, decoded);
-    elf::skip_attributes(elf, cursor, decoded);
+    elf::skip_attributes(elf, unit, cursor, decoded);
 }
 
 using testing::ByteWriter;
@@ -76,11 +76,12 @@ TEST(ReadFormValue, Forms) {
     };
     for (const FormCase& c : cases) {
         testing::ElfRun conversion({});
-        ElfState& elf = conversion.elf;
-        elf.address_size = c.address_size;
+        const ElfState& elf = conversion.elf;
+        UnitEncoding unit;
+        unit.address_size = static_cast<std::uint8_t>(c.address_size);
         ByteCursor cursor = cursor_over(ByteView{c.bytes.data(), c.bytes.size()});
         FormValue value;
-        read_form_value(elf, cursor, c.form, value);
+        read_form_value(elf, unit, cursor, c.form, value);
         EXPECT_FALSE(cursor.failed()) << c.what;
         EXPECT_EQ(value.text, c.text) << c.what;
         EXPECT_EQ(value.number, c.number) << c.what;
@@ -98,12 +99,13 @@ TEST(ReadFormValue, UnknownFormsReadNothingAndKeepTheValue) {
     for (std::uint32_t form : {0x00u, 0x02u, 0x17u, 0xFFu}) {
         std::vector<std::uint8_t> bytes{0x01, 0x02};
         testing::ElfRun conversion({});
-        ElfState& elf = conversion.elf;
+        const ElfState& elf = conversion.elf;
+        const UnitEncoding unit;
         ByteCursor cursor = cursor_over(ByteView{bytes.data(), bytes.size()});
         FormValue value;
         value.text = "earlier";
         value.number = 77;
-        read_form_value(elf, cursor, form, value);
+        read_form_value(elf, unit, cursor, form, value);
         EXPECT_EQ(cursor.position(), 0u) << form;
         EXPECT_EQ(value.text, "earlier") << form;
         EXPECT_EQ(value.number, 77u) << form;
@@ -128,11 +130,12 @@ TEST(ReadFormValue, ValuesRunningPastTheEndFailAndLeaveAnEmptyValue) {
     };
     for (const Case& c : cases) {
         testing::ElfRun conversion({});
-        ElfState& elf = conversion.elf;
+        const ElfState& elf = conversion.elf;
+        const UnitEncoding unit;
         ByteCursor cursor = cursor_over(ByteView{c.bytes.data(), c.bytes.size()});
         FormValue value;
         value.text = "earlier";
-        read_form_value(elf, cursor, c.form, value);
+        read_form_value(elf, unit, cursor, c.form, value);
         EXPECT_TRUE(cursor.failed()) << c.what;
         EXPECT_EQ(cursor.position(), c.bytes.size()) << c.what;
         EXPECT_EQ(value.text, "") << c.what;
@@ -143,12 +146,13 @@ TEST(ReadFormValue, ValuesRunningPastTheEndFailAndLeaveAnEmptyValue) {
 
 TEST(ReadFormValue, LongBlocksAndStringsRenderWithinTheTextLimit) {
     testing::ElfRun conversion({});
-    ElfState& elf = conversion.elf;
+    const ElfState& elf = conversion.elf;
+    const UnitEncoding unit;
     ByteWriter block;
     block.be16(300).fill(300, 0xAB);
     ByteCursor cursor = cursor_over(ByteView{block.bytes.data(), block.bytes.size()});
     FormValue value;
-    read_form_value(elf, cursor, DW_FORM_block2, value);
+    read_form_value(elf, unit, cursor, DW_FORM_block2, value);
     EXPECT_EQ(cursor.position(), block.size());
     EXPECT_EQ(value.block_len, 300u);
     EXPECT_EQ(value.text.size(), 204u * 5);  // whole bytes that fit in 1023 characters
@@ -157,7 +161,7 @@ TEST(ReadFormValue, LongBlocksAndStringsRenderWithinTheTextLimit) {
     ByteWriter text;
     text.cstring(std::string(1500, 'n'));
     cursor = cursor_over(ByteView{text.bytes.data(), text.bytes.size()});
-    read_form_value(elf, cursor, DW_FORM_string, value);
+    read_form_value(elf, unit, cursor, DW_FORM_string, value);
     EXPECT_EQ(cursor.position(), text.size());
     EXPECT_EQ(value.text, std::string(1023, 'n'));
     EXPECT_EQ(value.size, 1501u);
@@ -165,8 +169,9 @@ TEST(ReadFormValue, LongBlocksAndStringsRenderWithinTheTextLimit) {
 
 TEST(SkipAttributes, PassesOverEveryValueUpToTheClosingPair) {
     testing::ElfRun conversion({});
-    ElfState& elf = conversion.elf;
-    elf.address_size = 2;
+    const ElfState& elf = conversion.elf;
+    UnitEncoding unit;
+    unit.address_size = 2;
     ByteWriter specs;
     specs.uleb(0x03).uleb(DW_FORM_string).uleb(0x3e).uleb(DW_FORM_data1).uleb(0x11).uleb(DW_FORM_addr);
     specs.uleb(0x02).uleb(DW_FORM_block1).uleb(0x99).uleb(0x02).uleb(0).uleb(0);  // 0x02: reads nothing
@@ -176,26 +181,27 @@ TEST(SkipAttributes, PassesOverEveryValueUpToTheClosingPair) {
 
     ByteCursor spec_cursor = cursor_over(ByteView{specs.bytes.data(), specs.bytes.size()});
     ByteCursor cursor = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
-    skip_attributes(elf, cursor, spec_cursor);
+    skip_attributes(elf, unit, cursor, spec_cursor);
     EXPECT_FALSE(cursor.failed());
     EXPECT_EQ(cursor.position(), values.size() - 4);
 }
 
 TEST(SkipAttributes, StopsWhereTheSpecificationsOrTheValuesEnd) {
     testing::ElfRun conversion({});
-    ElfState& elf = conversion.elf;
+    const ElfState& elf = conversion.elf;
+    const UnitEncoding unit;
     ByteWriter specs;  // no closing pair
     specs.uleb(0x3e).uleb(DW_FORM_data1).uleb(0x3e).uleb(DW_FORM_data1);
     ByteWriter values;
     values.u8(1).u8(2).u8(3);
     ByteCursor cursor = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
-    skip_attributes(elf, cursor, cursor_over(ByteView{specs.bytes.data(), specs.bytes.size()}));
+    skip_attributes(elf, unit, cursor, cursor_over(ByteView{specs.bytes.data(), specs.bytes.size()}));
     EXPECT_EQ(cursor.position(), 2u);
 
     ByteWriter more_specs;
     more_specs.uleb(0x3e).uleb(DW_FORM_data4).uleb(0x3e).uleb(DW_FORM_data1).uleb(0).uleb(0);
     ByteCursor short_values = cursor_over(ByteView{values.bytes.data(), values.bytes.size()});
-    skip_attributes(elf, short_values, cursor_over(ByteView{more_specs.bytes.data(), more_specs.bytes.size()}));
+    skip_attributes(elf, unit, short_values, cursor_over(ByteView{more_specs.bytes.data(), more_specs.bytes.size()}));
     EXPECT_TRUE(short_values.failed());
 }
 

@@ -35,8 +35,8 @@ LinePass read_lines(const std::vector<std::uint8_t>& section, bool traced, bool 
     ElfRun r(b.build(), traced);
     if (standard) r.rules = ReadingRules::standard();
     r.run.threads = threads;
-    EXPECT_TRUE(read_elf_sections(r.elf));
-    if (standard) r.elf.byte_order = ByteOrder::little;
+    EXPECT_TRUE(r.read_sections());
+    if (standard) r.file.byte_order = ByteOrder::little;
     const PassEnd end = read_debug_line(r.elf);
     return {r.line_text(), r.console.text, r.run.line_count, describe_pass_end(end)};
 }

@@ -26,23 +26,32 @@ void add_entry(ByteWriter& w, std::uint32_t begin, std::uint32_t end, const std:
 
 void add_end(ByteWriter& w) { w.be32(0).be32(0); }
 
-// Reads the list at `offset` of a ".debug_loc" laid out at the start of the
-// input, on an SH target with 4-byte addresses.
+// Bytes before ".debug_loc" in the input of ListRead: a section at offset 0
+// would overlay the ELF header and is not read.
+constexpr std::uint32_t loc_start = 4;
+
+std::vector<std::uint8_t> after_padding(const ByteWriter& loc) {
+    std::vector<std::uint8_t> bytes(loc_start, 0);
+    bytes.insert(bytes.end(), loc.bytes.begin(), loc.bytes.end());
+    return bytes;
+}
+
+// Reads the list at `offset` of a ".debug_loc" laid out near the start of
+// the input, on an SH target with 4-byte addresses.
 struct ListRead {
     ElfRun r;
     FlocRows rows{};
     ByteCursor cursor;
     ListRead(const ByteWriter& loc, bool tracing, std::uint32_t base = 0, std::uint32_t offset = 0,
              bool need_end = true)
-        : r(loc.bytes, tracing) {
-        r.elf.register_machine = 42;  // SH: e_machine, as the plain reading takes it
-        r.elf.section_table.resize(2);
-        r.elf.section_table[1].sh_size = static_cast<std::uint32_t>(loc.size());
-        r.elf.debug_loc_index = 1;
-        r.elf.debug_loc_start = 0;
-        r.elf.has_debug_loc = true;
-        cursor = location_list_cursor(r.elf, offset);
-        read_location_list(r.elf, &r.files.symbol_file, base, &rows, cursor, need_end);
+        : r(after_padding(loc), tracing) {
+        r.file.register_machine = 42;  // SH: e_machine, as the plain reading takes it
+        r.file.section_table.resize(2);
+        r.file.section_table[1].sh_offset = loc_start;
+        r.file.section_table[1].sh_size = static_cast<std::uint32_t>(loc.size());
+        r.file.sections[DebugSection::loc] = section_window(r.file, 1);
+        cursor = location_list_cursor(r.file, offset);
+        read_location_list(r.elf, file_encoding(r.file), &r.files.symbol_file, base, &rows, cursor, need_end);
     }
 };
 
@@ -59,7 +68,7 @@ TEST(ReadLocationList, RowsTakeRangesWithTheBaseAndTheRecordLeftByTheExpression)
     add_entry(loc, 0x30, 0x40, {0x91, 0x78});        // DW_OP_fbreg -8
     add_end(loc);
     ListRead l(loc, true, 0x1000);
-    EXPECT_EQ(l.cursor.position(), loc.size());
+    EXPECT_EQ(l.cursor.position(), loc_start + loc.size());
     const std::uint32_t expected[4][4] = {
         {0x1010, 0x1020, 0x1030, 0},
         {0x1020, 0x1030, 0x1040, 0},
@@ -84,7 +93,7 @@ TEST(ReadLocationList, FiftyEntriesFillFortyEightRowsAndTraceAll) {
     EXPECT_EQ(lines_in(l.r.symbol_text()), 50u);
     EXPECT_EQ(l.rows[0][47], 95u);
     EXPECT_EQ(l.rows[2][47], 0x50u + 47 % 16);
-    EXPECT_EQ(l.cursor.position(), loc.size());
+    EXPECT_EQ(l.cursor.position(), loc_start + loc.size());
 }
 
 TEST(ReadLocationList, ClosingEntryFirstLeavesRowsEmpty) {
@@ -92,7 +101,7 @@ TEST(ReadLocationList, ClosingEntryFirstLeavesRowsEmpty) {
     add_end(loc);
     add_entry(loc, 1, 2, {0x50});
     ListRead l(loc, true);
-    EXPECT_EQ(l.cursor.position(), 8u);
+    EXPECT_EQ(l.cursor.position(), loc_start + 8u);
     EXPECT_EQ(l.rows, FlocRows{});
     EXPECT_EQ(l.r.symbol_text(), "");
 }
@@ -123,7 +132,7 @@ TEST(ReadLocationList, LengthsOf128AndMoreAreReadAsUnsigned) {
     add_entry(loc, 1, 2, expr);
     add_end(loc);
     ListRead l(loc, true);
-    EXPECT_EQ(l.cursor.position(), loc.size());
+    EXPECT_EQ(l.cursor.position(), loc_start + loc.size());
     EXPECT_EQ(l.rows[2][0], 0x55u);
     EXPECT_EQ(lines_in(l.r.symbol_text()), 1u);
     // The operation texts are cut at 1022 characters.
@@ -138,7 +147,7 @@ TEST(ReadLocationList, ListWithoutClosingEntryEndsWithTheSection) {
     add_entry(loc, 3, 4, {0x7F});  // its offset is cut off by the end
     ListRead l(loc, true);
     EXPECT_TRUE(l.cursor.failed());
-    EXPECT_EQ(l.cursor.position(), loc.size());
+    EXPECT_EQ(l.cursor.position(), loc_start + loc.size());
     EXPECT_EQ(lines_in(l.r.symbol_text()), 2u);
     EXPECT_EQ(l.rows[0][1], 3u);
 }
@@ -149,14 +158,14 @@ TEST(ReadLocationList, WithoutTraceReadingStopsOnceTheRowsAreFull) {
     add_end(loc);
     ListRead l(loc, false, 0, 0, false);
     EXPECT_EQ(l.rows[0][47], 48u);
-    EXPECT_LT(l.cursor.position(), loc.size());
+    EXPECT_LT(l.cursor.position(), loc_start + loc.size());
 }
 
 TEST(ReadLocationList, WithoutDebugLocNothingIsRead) {
     ElfRun r({0, 0, 0, 1, 0, 0, 0, 2, 1, 0x50}, true);
-    ByteCursor cursor = location_list_cursor(r.elf, 0);
+    ByteCursor cursor = location_list_cursor(r.file, 0);
     FlocRows rows{};
-    read_location_list(r.elf, &r.files.symbol_file, 0, &rows, cursor, true);
+    read_location_list(r.elf, file_encoding(r.file), &r.files.symbol_file, 0, &rows, cursor, true);
     EXPECT_EQ(rows, FlocRows{});
     EXPECT_EQ(r.symbol_text(), "");
 }
@@ -177,11 +186,11 @@ TEST(ReadDebugLoc, TracesEveryListAndRecordsTheSectionStart) {
     add_entry(loc, 8, 12, {0x91, 0x04});
     add_end(loc);
     ElfRun r(elf_with_loc(loc), true);
-    ASSERT_TRUE(read_elf_sections(r.elf));
+    ASSERT_TRUE(r.read_sections());
     const std::size_t before = r.symbol_text().size();
     read_debug_loc(r.elf);
-    EXPECT_TRUE(r.elf.has_debug_loc);
-    EXPECT_EQ(r.elf.debug_loc_start, 52u + 3);
+    EXPECT_TRUE(debug_loc_present(r.file));
+    EXPECT_EQ(r.file.sections[DebugSection::loc].begin, 52u + 3);
     EXPECT_EQ(r.symbol_text().substr(before),
               "/.debug_loc Section[0]\n"
               "/[0x0000] beginning[0x00000000] ending[0x00000004] DW_OP_regn(0x5F)        R15\n"
@@ -193,7 +202,7 @@ TEST(ReadDebugLoc, ALastListWithoutClosingEntryEndsWithTheSection) {
     ByteWriter loc;
     add_entry(loc, 0, 4, {0x5F});
     ElfRun r(elf_with_loc(loc), true);  // the section names follow it in the file
-    ASSERT_TRUE(read_elf_sections(r.elf));
+    ASSERT_TRUE(r.read_sections());
     const std::size_t before = r.symbol_text().size();
     read_debug_loc(r.elf);
     EXPECT_EQ(r.symbol_text().substr(before),
@@ -206,10 +215,10 @@ TEST(ReadDebugLoc, WithoutTraceOnlyTheStartIsRecorded) {
     add_entry(loc, 0, 4, {0x5F});
     add_end(loc);
     ElfRun r(elf_with_loc(loc), false);
-    ASSERT_TRUE(read_elf_sections(r.elf));
+    ASSERT_TRUE(r.read_sections());
     read_debug_loc(r.elf);
-    EXPECT_TRUE(r.elf.has_debug_loc);
-    EXPECT_EQ(r.elf.debug_loc_start, 55u);
+    EXPECT_TRUE(debug_loc_present(r.file));
+    EXPECT_EQ(r.file.sections[DebugSection::loc].begin, 55u);
     EXPECT_EQ(r.symbol_text(), "");
 }
 
@@ -217,8 +226,8 @@ TEST(ReadDebugLoc, AZeroAddressSizeDoesNotStallTheWalk) {
     ByteWriter loc;
     loc.u8(0).u8(0).u8(0);
     ElfRun r(elf_with_loc(loc), true);
-    ASSERT_TRUE(read_elf_sections(r.elf));
-    r.elf.address_size = 0;
+    ASSERT_TRUE(r.read_sections());
+    r.file.address_size = 0;
     read_debug_loc(r.elf);
     EXPECT_NE(r.symbol_text().find("/.debug_loc Section[0]\n"), std::string::npos);
     EXPECT_EQ(r.symbol_text().find("/.debug_loc Section[1]\n"), std::string::npos);

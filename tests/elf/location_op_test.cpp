@@ -20,12 +20,13 @@ struct Decoded {
 Decoded decode(const std::vector<std::uint8_t>& bytes, location_operation start = {}, std::uint32_t e_machine = 42,
                std::uint32_t address_size = 4) {
     ElfRun r(bytes);
-    r.elf.register_machine = e_machine;  // the plain reading names registers by e_machine
-    r.elf.address_size = address_size;
+    r.file.register_machine = e_machine;  // the plain reading names registers by e_machine
+    UnitEncoding unit;
+    unit.address_size = static_cast<std::uint8_t>(address_size);
     ByteCursor cursor = cursor_over(r.elf.context.input);
     Decoded d;
     d.record = start;
-    decode_location_op(r.elf, cursor, d.record, &d.text);
+    decode_location_op(r.elf, unit, cursor, d.record, &d.text);
     d.taken = cursor.position();
     return d;
 }
@@ -98,11 +99,11 @@ TEST(DecodeLocationOp, AddressesFollowTheAddressSize) {
     const Decoded two = decode({0x03, 0x12, 0x34, 0x99}, {}, 42, 2);
     EXPECT_EQ(two.text, "DW_OP_addr(0x3)[1234]    ");
     EXPECT_EQ(two.taken, 3u);
-    ElfRun r({});
-    r.elf.address_size = 2;
-    EXPECT_EQ(location_address(r.elf, two.record), 0x1234u);
-    r.elf.address_size = 4;
-    EXPECT_EQ(location_address(r.elf, decode({0x03, 0x00, 0x01, 0x00, 0x00}).record), 0x10000u);
+    UnitEncoding unit;
+    unit.address_size = 2;
+    EXPECT_EQ(location_address(unit, two.record), 0x1234u);
+    unit.address_size = 4;
+    EXPECT_EQ(location_address(unit, decode({0x03, 0x00, 0x01, 0x00, 0x00}).record), 0x10000u);
 }
 
 TEST(DecodeLocationOp, OperandsCutOffByTheEndReadAsZero) {

@@ -23,7 +23,7 @@ Converted convert_standard(DwarfBuilder& d, std::uint16_t e_machine = machine_ar
     Converted c;
     c.run = std::make_unique<ElfRun>(d.build_elf(e_machine), tracing);
     c.run->rules = ReadingRules::standard();
-    run_elf_passes(c.run->elf);
+    run_elf_passes(c.run->context, c.run->rules, c.run->file);
     c.records = parse_struct_records(c.run->symbol_text());
     return c;
 }

@@ -98,7 +98,7 @@ Converted convert_quickly(DwarfBuilder& d, bool tracing) {
 Converted run_passes(const DwarfBuilder& d, bool tracing, std::uint16_t e_machine) {
     Converted c;
     c.run = std::make_unique<ElfRun>(d.build_elf(e_machine), tracing);
-    read_elf_sections(c.run->elf);
+    c.run->read_sections();
     read_debug_loc(c.run->elf);
     read_debug_info(c.run->elf);
     c.records = parse_struct_records(c.run->symbol_text());

@@ -1,4 +1,4 @@
-#include "elf/dwarf_unit.h"
+#include "elf/unit_encoding.h"
 
 #include <algorithm>
 
@@ -15,14 +15,22 @@ constexpr std::uint32_t first_reserved_length = 0xfffffff0;
 
 }  // namespace
 
-bool UnitHeader::walked() const {
+bool UnitEncoding::walked() const {
     if (!complete || offset_size != 4 || version < 2 || version > 5) return false;
     return unit_type == DW_UT_compile || unit_type == DW_UT_partial;
 }
 
-UnitHeader read_unit_header(ByteCursor cursor) {
-    UnitHeader unit;
+UnitEncoding file_encoding(const ElfFile& file) {
+    UnitEncoding encoding;
+    encoding.address_size = static_cast<std::uint8_t>(file.address_size);
+    encoding.byte_order = file.byte_order;
+    return encoding;
+}
+
+UnitEncoding read_unit_header(ByteCursor cursor) {
+    UnitEncoding unit;
     unit.offset = cursor.position();
+    unit.byte_order = cursor.byte_order();
     const std::uint32_t initial = cursor.u32();
     std::size_t length_end = cursor.position();
     if (initial == dwarf64_escape) {
