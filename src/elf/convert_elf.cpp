@@ -5,7 +5,7 @@
 #include "elf/debug_line.h"
 #include "elf/debug_loc.h"
 #include "elf/elf_sections.h"
-#include "elf/passes_side_by_side.h"
+#include "elf/pass_schedule.h"
 #include "output/output_files.h"
 
 namespace kestrix::elf {
@@ -16,14 +16,12 @@ ElfPassEnds run_elf_passes(ConversionContext& context, const ReadingRules& rules
     // From here on the file is read only.
     const ElfState elf{context, file, rules};
     ends.debug_loc = read_debug_loc(elf);
-    InfoAndLineEnds both;
-    if (read_info_and_line_side_by_side(elf, both)) {
-        ends.debug_info = both.debug_info;
-        ends.debug_line = both.debug_line;
-        return ends;
-    }
-    ends.debug_info = read_debug_info(elf);
-    ends.debug_line = read_debug_line(elf);
+    // Which of the passes below run beside each other, and on how many
+    // threads: decided here, once.
+    const PassSchedule schedule = schedule_passes(context.run);
+    const InfoAndLineEnds info_and_line = read_info_and_line(elf, schedule);
+    ends.debug_info = info_and_line.debug_info;
+    ends.debug_line = info_and_line.debug_line;
     return ends;
 }
 

@@ -297,7 +297,7 @@ void clear_struct_table(InfoWalk& walk, ClearMode mode) {
     if (!walk.symbol.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.symbol.overflow_members);
 }
 
-PassEnd read_debug_info(const ElfState& elf) {
+PassEnd read_debug_info(const ElfState& elf, std::uint32_t threads) {
     const SectionWindow& section = elf.file.sections[DebugSection::info];
     // A section at offset 0 would overlay the ELF header: taken as absent.
     if (section.index == 0 || !section.in_input || section.begin == 0) return PassEnd::absent();
@@ -305,7 +305,7 @@ PassEnd read_debug_info(const ElfState& elf) {
     auto walk = std::make_unique<InfoWalk>(elf);
     walk->section_start = section.begin;
     walk->section_end = section.end;
-    if (PassEnd end; walk_units_on_threads(*walk, end)) return end;
+    if (PassEnd end; walk_units_on_threads(*walk, threads, end)) return end;
     std::size_t position = walk->section_start;
     for (int unit = 0; position < walk->section_end; ++unit) {
         const std::variant<std::size_t, PassEnd> next = read_info_unit(*walk, unit, position);

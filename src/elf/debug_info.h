@@ -6,8 +6,9 @@
 
 namespace kestrix::elf {
 
-// Absent when there is no ".debug_info" (or no ".debug_abbrev"); stopped
-// where a unit's abbreviations cannot be read.
-PassEnd read_debug_info(const ElfState& elf);
+// Walks the units on `threads` threads (schedule_passes). Absent when there
+// is no ".debug_info" (or no ".debug_abbrev"); stopped where a unit's
+// abbreviations cannot be read.
+PassEnd read_debug_info(const ElfState& elf, std::uint32_t threads = 1);
 
 }  // namespace kestrix::elf

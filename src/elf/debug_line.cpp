@@ -168,14 +168,14 @@ std::vector<std::size_t> plan_line_units(const ElfState& elf, ByteCursor section
     return units;
 }
 
-PassEnd read_debug_line(const ElfState& elf) {
+PassEnd read_debug_line(const ElfState& elf, std::uint32_t threads) {
     // Only a section that lies wholly inside the input is read.
     const SectionWindow& window = elf.file.sections[DebugSection::line];
     if (window.index == 0 || !window.whole) return PassEnd::absent();
     ByteCursor section = window_cursor(elf.file, window);
     LineUnitState unit;
     unit.strings = line_string_sections(elf.file);
-    if (PassEnd end; read_line_units_on_threads(elf, section, unit, end)) return end;
+    if (PassEnd end; read_line_units_on_threads(elf, section, unit, threads, end)) return end;
     // The slots hold 10000 addresses: on the heap, not the stack.
     auto slots = std::make_unique<LineSlots>();
     for (int unit_number = 0; !section.at_end(); ++unit_number) {

@@ -13,11 +13,12 @@
 
 namespace kestrix::elf {
 
-// Reads the units of ".debug_line" one after another. Absent when there is
-// no such section (or it lies outside the input), stopped when the pass stopped early on bad input (a section that
-// runs past the input, a unit, header, name, file table or opcode that runs
-// outside its unit or section); what was written before stays.
-PassEnd read_debug_line(const ElfState& elf);
+// Reads the units of ".debug_line" on `threads` threads (schedule_passes),
+// in unit order. Absent when there is no such section (or it lies outside
+// the input), stopped when the pass stopped early on bad input (a section
+// that runs past the input, a unit, header, name, file table or opcode that
+// runs outside its unit or section); what was written before stays.
+PassEnd read_debug_line(const ElfState& elf, std::uint32_t threads = 1);
 
 // Reads the unit that begins at the section cursor's position: traces and
 // reads its header and file table and runs its program. On success the
@@ -49,11 +50,12 @@ constexpr std::size_t max_planned_line_units = std::size_t{1} << 21;
 // max_planned_line_units.
 std::vector<std::size_t> plan_line_units(const ElfState& elf, ByteCursor section);
 
-// Reads the units of the section on several threads, writing their output
+// Reads the units of the section on `threads` threads, writing their output
 // in unit order, each unit starting from `start` (line_unit_workers.cpp).
 // False, having done nothing, where that would not pay or is not possible
 // (one thread, one unit, no threads on this build); else `end` says how the
 // pass ended.
-bool read_line_units_on_threads(const ElfState& elf, ByteCursor section, const LineUnitState& start, PassEnd& end);
+bool read_line_units_on_threads(const ElfState& elf, ByteCursor section, const LineUnitState& start,
+                                std::uint32_t threads, PassEnd& end);
 
 }  // namespace kestrix::elf

@@ -33,7 +33,7 @@
 #include "elf/elf_state.h"
 #include "elf/form_value.h"
 #include "elf/location_op.h"
-#include "elf/ordered_units.h"
+#include "elf/unit_hand_off.h"
 #include "elf/unit_encoding.h"
 #include "output/struct_table.h"
 
@@ -291,11 +291,11 @@ struct InfoPlan {
 };
 InfoPlan plan_info_units(InfoWalk& walk);
 
-// Walks the units on several threads, writing their output in unit order
-// (unit_workers.cpp). False, having done nothing, where that would not
-// pay or is not possible (one thread, one unit, no threads on this build);
-// else `end` says how the pass ended.
-bool walk_units_on_threads(InfoWalk& walk, PassEnd& end);
+// Walks the units on `threads` threads, writing their output in unit order
+// (unit_workers.cpp). False, having done nothing, where that would not pay
+// or is not possible (one thread, one unit, no threads on this build); else
+// `end` says how the pass ended.
+bool walk_units_on_threads(InfoWalk& walk, std::uint32_t threads, PassEnd& end);
 
 // A cursor over ".debug_info" at an absolute position.
 ByteCursor info_cursor(const InfoWalk& walk, std::size_t position);

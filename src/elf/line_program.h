@@ -9,7 +9,7 @@
 #include "elf/elf_state.h"
 #include "elf/line_entry_formats.h"
 #include "elf/line_header.h"
-#include "elf/ordered_units.h"
+#include "elf/unit_hand_off.h"
 #include "output/line_slots.h"
 
 namespace kestrix::elf {

@@ -65,8 +65,8 @@ private:
 
 }  // namespace
 
-bool read_line_units_on_threads(const ElfState& elf, ByteCursor section, const LineUnitState& start, PassEnd& end) {
-    const std::uint32_t threads = std::min(elf.context.run.threads, max_unit_threads);
+bool read_line_units_on_threads(const ElfState& elf, ByteCursor section, const LineUnitState& start,
+                                std::uint32_t threads, PassEnd& end) {
     if (threads < 2) return false;
     const std::vector<std::size_t> units = plan_line_units(elf, section);
     if (units.size() < 2) return false;
@@ -87,7 +87,9 @@ bool read_line_units_on_threads(const ElfState& elf, ByteCursor section, const L
 
 namespace kestrix::elf {
 
-bool read_line_units_on_threads(const ElfState&, ByteCursor, const LineUnitState&, PassEnd&) { return false; }
+bool read_line_units_on_threads(const ElfState&, ByteCursor, const LineUnitState&, std::uint32_t, PassEnd&) {
+    return false;
+}
 
 }  // namespace kestrix::elf
 

@@ -15,6 +15,7 @@ void start_worker_run(RunState& mine, OutStream& console, const RunState& main) 
 #if KESTRIX_HAVE_THREADS
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -76,6 +77,18 @@ bool OrderedOutput::work_units(const std::function<bool(std::size_t)>& do_unit) 
         return false;
     }
     return true;
+}
+
+OutStream& OrderedOutput::head_file(std::size_t unit) {
+    assert(is_head(unit) && "only the head unit writes straight to the output");
+    (void)unit;
+    return file_;
+}
+
+OutStream* OrderedOutput::head_console(std::size_t unit) {
+    assert(is_head(unit) && "only the head unit writes straight to the console");
+    (void)unit;
+    return console_;
 }
 
 bool OrderedOutput::wait_for_turn(std::size_t unit) {
@@ -157,14 +170,14 @@ void WorkerOutput::finish_unit(std::uint32_t count, std::optional<PassEnd> stop)
 }
 
 void WorkerOutput::write_direct() {
-    attach(file_, output_.file());
-    if (console_ && output_.console()) attach(*console_, *output_.console());
+    attach(file_, output_.head_file(unit_));
+    if (OutStream* console = output_.head_console(unit_); console_ && console) attach(*console_, *console);
     writing_direct_ = true;
 }
 
 void WorkerOutput::stop_writing_direct() {
-    detach(file_, output_.file());
-    if (console_ && output_.console()) detach(*console_, *output_.console());
+    detach(file_, output_.head_file(unit_));
+    if (OutStream* console = output_.head_console(unit_); console_ && console) detach(*console_, *console);
     writing_direct_ = false;
 }
 

@@ -4,11 +4,20 @@
 //
 // Each worker writes one output file and the console into buffers of its
 // own. Memory stays bounded whatever the units' sizes: the worker of the
-// first unit not yet written (the head) writes straight to the files;
-// another worker that has buffered unit_buffer_limit bytes waits between
-// two steps of its unit until its unit is the head; and no worker starts a
-// unit while finished units waiting for their turn hold more than
-// queued_limit bytes.
+// first unit not yet written (the head) writes straight to the files once
+// it sees, between two steps, that its unit is the head; another worker
+// that has buffered unit_buffer_limit bytes waits between two steps of its
+// unit until its unit is the head; and no worker starts a unit while
+// finished units waiting for their turn hold more than queued_limit bytes.
+//
+// The head's invariant: the worker of the head unit is the only one that
+// writes the output file and the console outside the lock (straight, from
+// its between_steps to the end of its unit). Every other write happens
+// under the lock, in finish, and only of finished units whose turn has
+// come; while the head unit is not finished no later unit's turn comes, so
+// no write under the lock meets the head's. OrderedOutput hands its file
+// and console out for straight writing only to the head unit (head_file,
+// head_console), and asserts it.
 #pragma once
 
 #include <cstddef>
@@ -19,19 +28,9 @@
 #include "driver/out_stream.h"
 #include "driver/run_state.h"
 #include "elf/elf_state.h"
+#include "elf/unit_hand_off.h"
 
 namespace kestrix::elf {
-
-// A worker on a thread of its own writes into buffers; between the steps
-// of a unit (the entries of ".debug_info", the opcodes of a line program)
-// it may hand them on to the output files, or wait for its turn to.
-class UnitHandOff {
-public:
-    virtual void between_steps() = 0;
-
-protected:
-    ~UnitHandOff() = default;
-};
 
 // Threads used at most: the work is the same, split finer.
 constexpr std::uint32_t max_unit_threads = 8;
@@ -45,6 +44,7 @@ void start_worker_run(RunState& mine, OutStream& console, const RunState& main);
 #if KESTRIX_HAVE_THREADS
 
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -70,11 +70,13 @@ public:
 
     // Hands units in order to `do_unit` (false: stop taking them) until
     // none is left or the pass was given up. False when it ran out of
-    // memory; the other workers then stop at their next step.
+    // memory; the pass is then given up (abandon).
     bool work_units(const std::function<bool(std::size_t)>& do_unit);
     bool is_head(std::size_t unit) const { return head_.load(std::memory_order_acquire) == unit; }
-    OutStream& file() { return file_; }
-    OutStream* console() { return console_; }
+    // The output file and console, to the worker of `unit` for writing
+    // straight, outside the lock: only while `unit` is the head (asserted).
+    OutStream& head_file(std::size_t unit);
+    OutStream* head_console(std::size_t unit);
 
     // Waits until `unit` is the head; false when the pass was given up.
     bool wait_for_turn(std::size_t unit);
@@ -87,8 +89,9 @@ public:
     // A buffer for the next unit: one written before (its memory already
     // touched), else a new one.
     std::string take_spare();
-    // A worker could not go on (out of memory): every other worker stops
-    // at its next step.
+    // A worker could not go on (out of memory): the pass is given up. The
+    // other workers take no further unit, stop waiting, and end when their
+    // current unit ends; nothing more is written.
     void abandon();
     bool abandoned();
     // Set once a unit that stops the pass has been written.
@@ -132,7 +135,10 @@ public:
     }
     // Between two steps of the unit.
     void between_steps() {
-        if (writing_direct_) return;
+        if (writing_direct_) {
+            assert(output_.is_head(unit_) && "the head stays the head until its unit is finished");
+            return;
+        }
         if (output_.is_head(unit_)) return write_direct();
         if (buffered() > unit_buffer_limit && output_.wait_for_turn(unit_)) write_direct();
     }

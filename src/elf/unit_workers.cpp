@@ -67,8 +67,7 @@ private:
 
 }  // namespace
 
-bool walk_units_on_threads(InfoWalk& walk, PassEnd& end) {
-    const std::uint32_t threads = std::min(walk.run.threads, max_unit_threads);
+bool walk_units_on_threads(InfoWalk& walk, std::uint32_t threads, PassEnd& end) {
     if (threads < 2) return false;
     const InfoPlan plan = plan_info_units(walk);
     if (plan.units.size() < 2) return false;
@@ -88,7 +87,7 @@ bool walk_units_on_threads(InfoWalk& walk, PassEnd& end) {
 
 namespace kestrix::elf {
 
-bool walk_units_on_threads(InfoWalk&, PassEnd&) { return false; }
+bool walk_units_on_threads(InfoWalk&, std::uint32_t, PassEnd&) { return false; }
 
 }  // namespace kestrix::elf
 

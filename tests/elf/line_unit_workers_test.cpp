@@ -34,10 +34,9 @@ LinePass read_lines(const std::vector<std::uint8_t>& section, bool traced, bool 
     b.add_section(".debug_line", section);
     ElfRun r(b.build(), traced);
     if (standard) r.rules = ReadingRules::standard();
-    r.run.threads = threads;
     EXPECT_TRUE(r.read_sections());
     if (standard) r.file.byte_order = ByteOrder::little;
-    const PassEnd end = read_debug_line(r.elf);
+    const PassEnd end = read_debug_line(r.elf, threads);
     return {r.line_text(), r.console.text, r.run.line_count, describe_pass_end(end)};
 }
 
