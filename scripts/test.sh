@@ -33,7 +33,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # modules of several units in the four readings (the bundled ELF example,
 # and two real modules of four units each when the cross compilers built
 # them). Built with clang and with assertions on (the head's invariant of
-# src/elf/ordered_units.h); the first report ends the run and fails here.
+# src/elf/threads/ordered_units.h); the first report ends the run and fails here.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_TSAN=ON \
   -DKESTRIX_WERROR=ON -DKESTRIX_BUILD_TESTS=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target kestrix kestrix_tests

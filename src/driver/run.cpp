@@ -78,7 +78,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
         console.write_japanese(messages::unexpected_content, messages::unexpected_content_utf8);
         return exit_failure;
     }
-    console.format("complete symbols=%lu lines=%lu\n", static_cast<unsigned long>(run.symbol_count),
+    console.format(messages::completion_format, static_cast<unsigned long>(run.symbol_count),
                    static_cast<unsigned long>(run.line_count));
     return exit_success;
 }

@@ -1,11 +1,11 @@
 #include "elf/convert_elf.h"
 
 #include "driver/converters.h"
-#include "elf/debug_info.h"
-#include "elf/debug_line.h"
-#include "elf/debug_loc.h"
-#include "elf/elf_sections.h"
-#include "elf/pass_schedule.h"
+#include "elf/info/debug_info.h"
+#include "elf/line/debug_line.h"
+#include "elf/location/debug_loc.h"
+#include "elf/container/elf_sections.h"
+#include "elf/threads/pass_schedule.h"
 #include "output/output_files.h"
 
 namespace kestrix::elf {

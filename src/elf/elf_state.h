@@ -11,7 +11,7 @@
 
 #include "driver/byte_cursor.h"
 #include "driver/conversion_context.h"
-#include "elf/elf_file.h"
+#include "elf/container/elf_file.h"
 #include "elf/reading_rules.h"
 
 namespace kestrix::elf {

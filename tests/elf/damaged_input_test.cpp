@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "elf/debug_line.h"
-#include "elf/elf_sections.h"
+#include "elf/line/debug_line.h"
+#include "elf/container/elf_sections.h"
 #include "support/elf_builder.h"
 #include "support/elf_run.h"
 #include "support/line_program_builder.h"

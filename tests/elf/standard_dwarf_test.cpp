@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "elf/convert_elf.h"
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 #include "support/conversion.h"
 #include "support/dwarf_module.h"
 #include "support/standard_modules.h"

@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "elf/debug_info.h"
-#include "elf/debug_loc.h"
-#include "elf/dwarf_codes.h"
-#include "elf/elf_sections.h"
+#include "elf/info/debug_info.h"
+#include "elf/location/debug_loc.h"
+#include "elf/dwarf/dwarf_codes.h"
+#include "elf/container/elf_sections.h"
 
 using namespace kestrix::elf;  // DWARF codes by their names
 

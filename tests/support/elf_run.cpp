@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "elf/elf_sections.h"
+#include "elf/container/elf_sections.h"
 
 namespace kestrix::testing {
 
