@@ -218,21 +218,32 @@ enum class FastRead : std::uint8_t {
     present,                          // nothing: the flag is set
 };
 
-constexpr FastRead fast_read(FormSize size, std::uint8_t bytes, FormTarget target) {
-    const bool itself = target == FormTarget::itself, reference = target == FormTarget::unit_reference;
-    if (size == FormSize::present) return FastRead::present;
-    if (size == FormSize::offset) {
-        if (itself) return FastRead::offset;
-        if (target == FormTarget::str) return FastRead::str_offset;
-        if (target == FormTarget::line_str) return FastRead::line_str_offset;
-        return FastRead::general;
+// An offset of the unit's offset size: the value itself, or a text's.
+constexpr FastRead fast_offset_read(FormTarget target) {
+    switch (target) {
+        case FormTarget::itself: return FastRead::offset;
+        case FormTarget::str: return FastRead::str_offset;
+        case FormTarget::line_str: return FastRead::line_str_offset;
+        default: return FastRead::general;
     }
-    if (size != FormSize::fixed || !(itself || reference)) return FastRead::general;
-    switch (bytes) {
-        case 1: return itself ? FastRead::fixed1 : FastRead::ref1;
-        case 2: return itself ? FastRead::fixed2 : FastRead::ref2;
-        case 4: return itself ? FastRead::fixed4 : FastRead::ref4;
-        case 8: return itself ? FastRead::fixed8 : FastRead::ref8;
+}
+
+// A number of 1, 2, 4 or 8 bytes: the value itself, or a unit reference.
+constexpr FastRead fast_fixed_read(std::uint8_t bytes, FormTarget target) {
+    constexpr FastRead itself[] = {FastRead::fixed1, FastRead::fixed2, FastRead::fixed4, FastRead::fixed8};
+    constexpr FastRead reference[] = {FastRead::ref1, FastRead::ref2, FastRead::ref4, FastRead::ref8};
+    const int size_index = bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : bytes == 8 ? 3 : -1;
+    if (size_index < 0) return FastRead::general;
+    if (target == FormTarget::itself) return itself[size_index];
+    if (target == FormTarget::unit_reference) return reference[size_index];
+    return FastRead::general;
+}
+
+constexpr FastRead fast_read(FormSize size, std::uint8_t bytes, FormTarget target) {
+    switch (size) {
+        case FormSize::present: return FastRead::present;
+        case FormSize::offset: return fast_offset_read(target);
+        case FormSize::fixed: return fast_fixed_read(bytes, target);
         default: return FastRead::general;
     }
 }

@@ -175,20 +175,8 @@ FormClass class_for_rules(const FormRules& forms, std::uint32_t form, const Form
     return forms.unknown_form_keeps_class ? value.form_class : FormClass::unknown;
 }
 
-// Reads the value of `spec` at the cursor into `value` and makes the
-// attribute the rules see of it; `extra` gets the trace's decoded text (the
-// first operation of an expression, an encoding's name).
-Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttribute& spec, FormValue& value,
-                         bool traced, std::string& extra) {
-    Attribute attr;
-    attr.name = spec.name;
-    // A fresh value for every attribute; the text of an unknown form stays
-    // what the previous attribute left.
-    value.number = 0;
-    value.block_pos = 0;
-    value.block_len = 0;
-    read_attribute_value(walk.elf, walk.unit.encoding, cursor, spec, value, traced ? ValueText::all : ValueText::strings);
-    attr.value = &value;
+// The form the rules act on, its class and the value's first word.
+void take_form(const InfoWalk& walk, const DeclaredAttribute& spec, const FormValue& value, Attribute& attr) {
     if (spec.form != DW_FORM_indirect && spec.layout.known()) {
         // The usual case: what the declaration's form is was worked out
         // when the declaration was read.
@@ -205,7 +193,12 @@ Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttri
     attr.byte = static_cast<std::uint8_t>(attr.number);
     attr.data4_is_list = attr.form == DW_FORM_data4 && walk.rules.entries.data4_lists_before_version_4 &&
                          walk.unit.encoding.version <= 3 && (attr.name == DW_AT_location || attr.name == DW_AT_frame_base);
+}
 
+// The trace's decoded text of an attribute (`extra`): the first operation of
+// an expression, which the rules take from the attribute too, or an
+// encoding's name.
+void decode_for_rules(InfoWalk& walk, const FormValue& value, bool traced, Attribute& attr, std::string& extra) {
     extra.clear();
     if (attr.form_class == FormClass::block) {
         decode_first_operation(walk, value, attr, traced ? &extra : nullptr);
@@ -214,6 +207,23 @@ Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttri
     } else if (attr.is(DW_AT_encoding, DW_FORM_data1) && walk.run.tracing()) {
         extra = name_encoding(attr.byte);
     }
+}
+
+// Reads the value of `spec` at the cursor into `value` and makes the
+// attribute the rules see of it; `extra` gets the trace's decoded text.
+Attribute read_attribute(InfoWalk& walk, ByteCursor& cursor, const DeclaredAttribute& spec, FormValue& value,
+                         bool traced, std::string& extra) {
+    Attribute attr;
+    attr.name = spec.name;
+    // A fresh value for every attribute; the text of an unknown form stays
+    // what the previous attribute left.
+    value.number = 0;
+    value.block_pos = 0;
+    value.block_len = 0;
+    read_attribute_value(walk.elf, walk.unit.encoding, cursor, spec, value, traced ? ValueText::all : ValueText::strings);
+    attr.value = &value;
+    take_form(walk, spec, value, attr);
+    decode_for_rules(walk, value, traced, attr, extra);
     return attr;
 }
 
