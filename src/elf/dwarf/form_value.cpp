@@ -149,7 +149,7 @@ void follow_target(const ElfState& elf, const UnitEncoding& unit, FormTarget tar
                    ValueText shown) {
     switch (target) {
         case FormTarget::itself: return;
-        case FormTarget::unit_reference: value.number += unit_reference_base(elf, unit); return;
+        case FormTarget::unit_reference: value.number += unit_reference_base(unit); return;
         case FormTarget::str:
             if (shown == ValueText::none) return value.text.clear();
             return take_text(text_at(elf.file, DebugSection::str, value.number), value, shown);

@@ -85,10 +85,8 @@ inline void take_text(const Lookup& found, FormValue& value, ValueText shown) {
 }
 
 // References within a unit count from its start; the walk takes them from
-// the start of ".debug_info": what is added to such a reference.
-inline std::uint64_t unit_reference_base(const ElfState& elf, const UnitEncoding& unit) {
-    return unit.offset - elf.file.sections[DebugSection::info].begin;
-}
+// the start of the unit's section: what is added to such a reference.
+inline std::uint64_t unit_reference_base(const UnitEncoding& unit) { return unit.offset - unit.section_begin; }
 
 // The value of one declared attribute: read_form_value, and for
 // DW_FORM_implicit_const the value the declaration holds.
@@ -112,10 +110,10 @@ inline void read_fixed_number(ByteCursor& cursor, const DeclaredAttribute& spec,
 }
 
 // The same for a unit reference: counted from the start of ".debug_info".
-inline void read_unit_reference(const ElfState& elf, const UnitEncoding& unit, ByteCursor& cursor,
-                                const DeclaredAttribute& spec, std::size_t size, FormValue& value) {
+inline void read_unit_reference(const UnitEncoding& unit, ByteCursor& cursor, const DeclaredAttribute& spec,
+                                std::size_t size, FormValue& value) {
     read_fixed_number(cursor, spec, size, value);
-    if (!cursor.failed()) value.number += unit_reference_base(elf, unit);
+    if (!cursor.failed()) value.number += unit_reference_base(unit);
 }
 
 // The same for the offset of a text in a string section, and the text
@@ -140,10 +138,10 @@ inline bool read_fixed_value(const ElfState& elf, const UnitEncoding& unit, Byte
         case FastRead::fixed2: read_fixed_number(cursor, spec, 2, value); return true;
         case FastRead::fixed4: read_fixed_number(cursor, spec, 4, value); return true;
         case FastRead::fixed8: read_fixed_number(cursor, spec, 8, value); return true;
-        case FastRead::ref1: read_unit_reference(elf, unit, cursor, spec, 1, value); return true;
-        case FastRead::ref2: read_unit_reference(elf, unit, cursor, spec, 2, value); return true;
-        case FastRead::ref4: read_unit_reference(elf, unit, cursor, spec, 4, value); return true;
-        case FastRead::ref8: read_unit_reference(elf, unit, cursor, spec, 8, value); return true;
+        case FastRead::ref1: read_unit_reference(unit, cursor, spec, 1, value); return true;
+        case FastRead::ref2: read_unit_reference(unit, cursor, spec, 2, value); return true;
+        case FastRead::ref4: read_unit_reference(unit, cursor, spec, 4, value); return true;
+        case FastRead::ref8: read_unit_reference(unit, cursor, spec, 8, value); return true;
         case FastRead::offset: read_fixed_number(cursor, spec, unit.offset_size, value); return true;
         case FastRead::str_offset:
             read_text_offset(elf, unit, DebugSection::str, cursor, spec, value, shown);

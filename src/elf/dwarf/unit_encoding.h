@@ -33,6 +33,9 @@ struct UnitBases {
 struct UnitEncoding {
     std::size_t offset = 0;       // where the unit begins in the input
     std::size_t end = 0;          // one past its last byte, clamped to the section
+    // Where the unit's section begins in the input: references within the
+    // unit count from the unit's start, the walk's from the section's.
+    std::size_t section_begin = 0;
     std::uint64_t length = 0;     // unit_length as stored
     std::uint16_t version = 0;
     std::uint8_t unit_type = 0;   // DW_UT_*; DW_UT_compile for versions 2 to 4

@@ -102,6 +102,7 @@ UnitPlace place_fixed_unit(const InfoWalk& walk, std::size_t unit_pos) {
     place.abbrev_field = unit_pos + 6;
     place.next_unit = std::min<std::uint64_t>(std::uint64_t{unit_pos} + unit_length + 4, walk.section_end);
     place.encoding = file_encoding(walk.elf.file);
+    place.encoding.section_begin = walk.section_start;
     place.encoding.offset = unit_pos;
     place.encoding.end = place.next_unit;
     place.encoding.abbrev_offset = place.abbrev_offset;
@@ -114,6 +115,7 @@ UnitPlace place_fixed_unit(const InfoWalk& walk, std::size_t unit_pos) {
 UnitPlace place_versioned_unit(const InfoWalk& walk, std::size_t unit_pos) {
     UnitPlace place;
     place.encoding = read_unit_header(info_cursor(walk, unit_pos));
+    place.encoding.section_begin = walk.section_start;
     place.next_unit = std::min(std::max(place.encoding.end, unit_pos + 1), walk.section_end);
     place.abbrev_offset = place.encoding.abbrev_offset;
     place.abbrev_field = unit_pos + (place.encoding.version >= 5 ? 8 : 6);

@@ -189,9 +189,6 @@ struct FollowGuard {
 
 // What the walk keeps for the unit being read.
 struct UnitMemos {
-    // How the unit's values are encoded: the walk's own, set for each unit
-    // (the fixed header's from the file; else read from the unit).
-    UnitEncoding encoding;
     AbbrevTable abbrevs;  // the unit's declarations (and those kept for later units)
     ScopeValues scope;
     // Long runs of entries that walk_children passed over in this unit, by
@@ -199,6 +196,9 @@ struct UnitMemos {
     // children again, and without this a structure followed by a long run
     // of other entries would cost that run once per reference.
     std::unordered_map<std::uint64_t, SkipEnd> skip_ends;
+    // How the unit's values are encoded: the walk's own, set for each unit
+    // (the fixed header's from the file; else read from the unit).
+    UnitEncoding encoding;
 };
 
 // Buffers reused from entry to entry; they hold nothing between steps.
@@ -214,7 +214,6 @@ struct WalkScratch {
 struct InfoWalk {
     // Wiring: the conversion and where ".debug_info" lies in the input.
     const ElfState& elf;
-    const ReadingRules& rules;
     RunState& run;
     OutStream* symbol_file = nullptr;
     std::size_t section_start = 0;
@@ -225,9 +224,10 @@ struct InfoWalk {
     UnitMemos unit;
     WalkScratch scratch;
     UnitHandOff* hand_off = nullptr;  // null: the walk writes straight to the output (ordered_units.h)
+    const ReadingRules& rules;        // elf.rules, at hand
 
     explicit InfoWalk(const ElfState& e)
-        : elf(e), rules(e.rules), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
+        : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file), rules(e.rules) {}
     struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }
     struct_symbol_entry& current() { return entry_at(symbol.table, symbol.last_entry); }
     // A symbol is being built once its entry 0 has a name. Asked for every

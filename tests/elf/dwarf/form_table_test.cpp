@@ -108,7 +108,8 @@ TEST(FormTable, EveryFormReadsAlikeThroughEveryPath) {
         unit.address_size = 4;
         unit.version = 5;
         unit.offset_size = 4;
-        unit.offset = r.file.sections[DebugSection::info].begin + unit_start;
+        unit.section_begin = r.file.sections[DebugSection::info].begin;
+        unit.offset = unit.section_begin + unit_start;
         const bool standard = !rules.forms.dwarf2_only;
         for (const std::uint32_t code : codes_to_read()) {
             const std::string what = std::string(standard ? "standard " : "plain ") + "form " + std::to_string(code);
