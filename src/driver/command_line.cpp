@@ -22,7 +22,7 @@ std::string capped(std::string_view text) { return std::string(text.substr(0, ma
 bool parse_command_line(CommandLine& line, const std::vector<std::string>& args, OutStream& console) {
     line = CommandLine{};
     bool output_name_follows = false;
-    std::string echo = "usage: ";
+    std::string echo = messages::usage_echo;
     if (!args.empty()) echo += args[0];
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];

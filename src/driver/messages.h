@@ -1,14 +1,27 @@
-// The console texts of the program. The Japanese messages are Shift-JIS
-// (code page 932) bytes; each carries its text in the comment above it.
-// Beside each stands its UTF-8 twin (same text, name ending in _utf8), which
-// the program writes instead when its console is a UTF-8 terminal (see
-// console_setup.h); a test checks that each twin is its Shift-JIS text.
+// The console texts of the program: the banner, the echo of the command
+// line, the Japanese failure messages and the completion line; the English
+// lines of the bounds against hostile input stand beside it, in
+// messages_bounds.h. No other file spells a console text.
+//
+// The Japanese messages are Shift-JIS (code page 932) bytes; each carries
+// its text in the comment above it. Beside each stands its UTF-8 twin (same
+// text, name ending in _utf8), which the program writes instead when its
+// console is a UTF-8 terminal (see console_setup.h); a test checks that
+// each twin is its Shift-JIS text.
 #pragma once
 
 namespace kestrix::messages {
 
 inline constexpr char banner[] =
     "Vorna-C Sysrof(Ver2.00) or ELF/Dwarf2 or IEEE-695 Converter Tool Ver3.00E\n";
+
+// "usage: <program> <arguments...>": the echo of the command line begins
+// with this, and each argument follows after a blank.
+inline constexpr char usage_echo[] = "usage: ";
+
+// "complete symbols=<n> lines=<n>": the last line of a successful
+// conversion, a printf format of the two counts.
+inline constexpr char completion_format[] = "complete symbols=%lu lines=%lu\n";
 
 // "ディレクトリ名およびファイル名が深く長すぎます。！！\n"
 inline constexpr char command_line_too_long[] =

@@ -109,7 +109,7 @@ int run_kestrix(const std::vector<std::string>& args, OutStream& console) {
     run.threads = available_threads();
     ByteView input{buffer.bytes.get(), buffer.size};
     if (!convert_within_memory(run, names, input)) return fail_conversion(console, run);
-    console.format("complete symbols=%lu lines=%lu\n", static_cast<unsigned long>(run.symbol_count),
+    console.format(messages::completion_format, static_cast<unsigned long>(run.symbol_count),
                    static_cast<unsigned long>(run.line_count));
     write_closing_lines(console, run);
     return exit_success;

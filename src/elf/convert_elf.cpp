@@ -1,27 +1,31 @@
 #include "elf/convert_elf.h"
 
 #include "driver/converters.h"
-#include "elf/debug_info.h"
-#include "elf/debug_line.h"
-#include "elf/debug_loc.h"
-#include "elf/elf_sections.h"
-#include "elf/module_notices.h"
-#include "elf/passes_side_by_side.h"
+#include "elf/container/elf_sections.h"
+#include "elf/container/module_notices.h"
+#include "elf/info/debug_info.h"
+#include "elf/line/debug_line.h"
+#include "elf/location/debug_loc.h"
+#include "elf/threads/pass_schedule.h"
 #include "output/output_files.h"
 
 namespace kestrix::elf {
 
-const ElfPassEnds& run_elf_passes(ElfState& elf) {
-    elf.pass_ends.sections = read_elf_sections(elf);
-    return run_debug_passes(elf);
+void run_debug_passes(const ElfState& elf, ElfPassEnds& ends) {
+    ends.debug_loc = read_debug_loc(elf);
+    // Which of the passes below run beside each other, and on how many
+    // threads: decided here, once.
+    const PassSchedule schedule = schedule_passes(elf.context.run);
+    const InfoAndLineEnds info_and_line = read_info_and_line(elf, schedule);
+    ends.debug_info = info_and_line.debug_info;
+    ends.debug_line = info_and_line.debug_line;
 }
 
-const ElfPassEnds& run_debug_passes(ElfState& elf) {
-    ElfPassEnds& ends = elf.pass_ends;
-    ends.debug_loc = read_debug_loc(elf);  // records where ".debug_loc" begins for the walk below
-    if (read_info_and_line_side_by_side(elf, ends)) return ends;
-    ends.debug_info = read_debug_info(elf);
-    ends.debug_line = read_debug_line(elf);
+ElfPassEnds run_elf_passes(ConversionContext& context, const ReadingRules& rules, ElfFile& file) {
+    ElfPassEnds ends;
+    ends.sections = read_elf_sections(context, rules, file);
+    // From here on the file is read only.
+    run_debug_passes(ElfState{context, file, rules}, ends);
     return ends;
 }
 
@@ -41,13 +45,18 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     if (!open_output_files(run, files, line_file_name, symbol_file_name, true)) return false;
 
     ConversionContext context{run, input, files};
-    elf::ElfState elf(context);
-
-    elf.pass_ends.sections = elf::read_elf_sections(elf);
-    elf::ModuleReview review = elf::review_module(elf, elf.pass_ends.sections);
+    // The one place where the switch is looked at: every pass reads by the
+    // rules it chose.
+    const elf::ReadingRules rules = run.standard_dwarf ? elf::ReadingRules::standard() : elf::ReadingRules::plain();
+    elf::ElfFile file;
+    elf::ElfPassEnds ends;
+    ends.sections = elf::read_elf_sections(context, rules, file);
+    // From here on the file is read only.
+    const elf::ElfState elf{context, file, rules};
+    elf::ModuleReview review = elf::review_module(elf, ends.sections);
     if (review.readable) {
-        elf::run_debug_passes(elf);
-        elf::note_stopped_passes(elf, review);
+        elf::run_debug_passes(elf, ends);
+        elf::note_stopped_passes(ends, review);
     }
     run.notices.insert(run.notices.end(), review.notices.begin(), review.notices.end());
 

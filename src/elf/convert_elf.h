@@ -5,12 +5,14 @@
 
 namespace kestrix::elf {
 
-// Runs the four passes over `elf` (wired to its input and output files) and
-// keeps how each ended in elf.pass_ends, which it also returns. A pass that
-// finds its section absent or stops early leaves its part of the output
-// empty; the later passes still run.
-const ElfPassEnds& run_elf_passes(ElfState& elf);
-// The passes after read_elf_sections (whose end is in elf.pass_ends).
-const ElfPassEnds& run_debug_passes(ElfState& elf);
+// Runs the four passes over the input of `context` by `rules`, filling
+// `file` with what the first pass learns of it, and returns how each pass
+// ended. A pass that finds its section absent or stops early leaves its
+// part of the output empty; the later passes still run.
+ElfPassEnds run_elf_passes(ConversionContext& context, const ReadingRules& rules, ElfFile& file);
+
+// The passes after read_elf_sections, over the file it read (read only from
+// here on); `ends.sections` is kept, the others are filled.
+void run_debug_passes(const ElfState& elf, ElfPassEnds& ends);
 
 }  // namespace kestrix::elf

@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "driver/messages_bounds.h"
+
 namespace kestrix::ieee695 {
 
 BlockLevel::BlockLevel(IeeeState& state, ByteCursor& cursor) : state_(state), entered_(false) {
     if (state_.block_depth >= max_block_depth) {
         if (!state_.deep_block_reported && state_.run().console) {
-            std::string line = "Block at 0x";
+            std::string line(messages::block_cut_before_position);
             append_hex(line, cursor.position(), 8);
-            line += " nested more than 256 deep: rest of the debug part skipped\n";
+            line += messages::block_cut_after_position;
             state_.run().console->write(line);
         }
         state_.deep_block_reported = true;

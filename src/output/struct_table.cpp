@@ -3,13 +3,10 @@
 #include "output/char_digits.h"
 
 #include "driver/field_readers.h"
+#include "driver/messages_bounds.h"
 #include "driver/trace.h"
 
 namespace kestrix {
-
-namespace {
-constexpr char overflow_message[] = "Struct Symbol Table heep over flow !!\n";
-}
 
 void report_symbol_cut(RunState& run, std::uint8_t& reported, SymbolCut cut, std::string_view name) {
     const auto bit = static_cast<std::uint8_t>(cut);
@@ -18,16 +15,16 @@ void report_symbol_cut(RunState& run, std::uint8_t& reported, SymbolCut cut, std
     if (!run.console) return;
     std::string_view what;
     switch (cut) {
-        case SymbolCut::entries: what = "more than 65536 entries"; break;
-        case SymbolCut::struct_depth: what = "structures nested more than 256 deep"; break;
-        case SymbolCut::type_chain: what = "a type chain of more than 1024 types"; break;
-        case SymbolCut::nested_follows: what = "more than 256 nested type references"; break;
-        case SymbolCut::entry_follows: what = "more than 256 type references for one entry"; break;
-        case SymbolCut::children: what = "more than 65536 entries among the children of a type"; break;
+        case SymbolCut::entries: what = messages::cut_entries; break;
+        case SymbolCut::struct_depth: what = messages::cut_struct_depth; break;
+        case SymbolCut::type_chain: what = messages::cut_type_chain; break;
+        case SymbolCut::nested_follows: what = messages::cut_nested_follows; break;
+        case SymbolCut::entry_follows: what = messages::cut_entry_follows; break;
+        case SymbolCut::children: what = messages::cut_children; break;
     }
-    std::string line = "Symbol ";
+    std::string line(messages::symbol_cut_before_name);
     line += name;
-    line += " cut: ";
+    line += messages::symbol_cut_after_name;
     line += what;
     line += '\n';
     run.console->write(line);
@@ -93,7 +90,7 @@ int next_struct_entry(RunState& run, int last_entry) {
     ++last_entry;
     if (last_entry >= struct_table_size) {
         last_entry = struct_table_size - 1;
-        if (run.console) run.console->write(overflow_message);
+        if (run.console) run.console->write(messages::struct_table_overflow);
     }
     return last_entry;
 }

@@ -164,22 +164,16 @@ void normalise_type_name(std::string& typen);
 
 // Bounds that keep hostile input finite but may cut a symbol that a
 // well-formed module could still describe. When one cuts a symbol, the
-// console says so once per symbol and bound, as "Symbol <name> cut: <what>":
-//   entries      "more than 65536 entries"
-//   struct_depth "structures nested more than 256 deep"
-//   type_chain   "a type chain of more than 1024 types"
-//   nested_follows "more than 256 nested type references"
-//   entry_follows  "more than 256 type references for one entry"
-//   children     "more than 65536 entries among the children of a type"
-//                (the standard reading, "-g")
-// What was built up to the bound is kept and written.
+// console says so once per symbol and bound, as "Symbol <name> cut: <what>"
+// (the texts are in driver/messages_bounds.h). What was built up to the
+// bound is kept and written.
 enum class SymbolCut : std::uint8_t {
-    entries = 1,
-    struct_depth = 2,
-    type_chain = 4,
-    nested_follows = 8,
-    entry_follows = 16,
-    children = 32,
+    entries = 1,         // IEEE-695: the symbol and the members its type reaches
+    struct_depth = 2,    // IEEE-695: structures expanded deeper than 256 levels
+    type_chain = 4,      // IEEE-695: a chain of types built on one another
+    nested_follows = 8,  // ELF: type references nested deeper than 256
+    entry_follows = 16,  // ELF: more than 256 type references for one entry
+    children = 32,       // ELF, ChildWalk::tree: the children of a type walked for one symbol
 };
 
 // Prints the line for `cut` unless `reported` (cleared per symbol by its

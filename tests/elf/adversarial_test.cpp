@@ -6,7 +6,7 @@
 #include <chrono>
 #include <functional>
 
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 #include "support/dwarf_module.h"
 
 namespace kestrix::elf {

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "elf/debug_line.h"
-#include "elf/elf_sections.h"
+#include "elf/line/debug_line.h"
+#include "elf/container/elf_sections.h"
 #include "support/elf_builder.h"
 #include "support/elf_run.h"
 #include "support/line_program_builder.h"
@@ -48,7 +48,7 @@ std::uint32_t records_in(const std::string& text) {
 
 void convert_in_memory(const std::vector<std::uint8_t>& input, bool tracing) {
     ElfRun r(input, tracing);
-    read_elf_sections(r.elf);
+    r.read_sections();
     read_debug_line(r.elf);
     EXPECT_EQ(r.run.line_count, records_in(r.line_text()));
 }
@@ -57,7 +57,7 @@ TEST(DamagedElfInput, EveryPrefixOfAValidFile) {
     const std::vector<std::uint8_t> whole = sample_elf();
     {
         ElfRun r(whole);
-        read_elf_sections(r.elf);
+        r.read_sections();
         EXPECT_TRUE(read_debug_line(r.elf));
         EXPECT_EQ(r.run.line_count, 7u);  // the whole file gives all its rows: 4 + 3
     }

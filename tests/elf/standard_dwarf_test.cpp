@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "elf/convert_elf.h"
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 #include "support/conversion.h"
 #include "support/dwarf_module.h"
 #include "support/standard_modules.h"
@@ -22,8 +22,8 @@ Converted convert_standard(DwarfBuilder& d, std::uint16_t e_machine = machine_ar
     d.end_unit();
     Converted c;
     c.run = std::make_unique<ElfRun>(d.build_elf(e_machine), tracing);
-    c.run->run.standard_dwarf = true;
-    run_elf_passes(c.run->elf);
+    c.run->rules = ReadingRules::standard();
+    run_elf_passes(c.run->context, c.run->rules, c.run->file);
     c.records = parse_struct_records(c.run->symbol_text());
     return c;
 }

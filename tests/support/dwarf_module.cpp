@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "elf/debug_info.h"
-#include "elf/debug_loc.h"
-#include "elf/dwarf_codes.h"
-#include "elf/elf_sections.h"
+#include "elf/info/debug_info.h"
+#include "elf/location/debug_loc.h"
+#include "elf/dwarf/dwarf_codes.h"
+#include "elf/container/elf_sections.h"
 
 using namespace kestrix::elf;  // DWARF codes by their names
 
@@ -98,7 +98,7 @@ Converted convert_quickly(DwarfBuilder& d, bool tracing) {
 Converted run_passes(const DwarfBuilder& d, bool tracing, std::uint16_t e_machine) {
     Converted c;
     c.run = std::make_unique<ElfRun>(d.build_elf(e_machine), tracing);
-    read_elf_sections(c.run->elf);
+    c.run->read_sections();
     read_debug_loc(c.run->elf);
     read_debug_info(c.run->elf);
     c.records = parse_struct_records(c.run->symbol_text());

@@ -1,6 +1,6 @@
 #include "support/sample_modules.h"
 
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 #include "support/line_program_builder.h"
 
 using namespace kestrix::elf;  // DWARF codes by their names

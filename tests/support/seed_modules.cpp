@@ -1,6 +1,6 @@
 #include "support/seed_modules.h"
 
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 #include "support/standard_modules.h"
 #include "support/byte_writer.h"
 #include "support/dwarf_module.h"

@@ -1,6 +1,6 @@
 #include "support/standard_modules.h"
 
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 
 using namespace kestrix::elf;  // DWARF codes by their names
 
