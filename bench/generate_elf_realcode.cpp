@@ -31,7 +31,7 @@
 
 #include "bench/generator_support.h"
 #include "bench/generators.h"
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 #include "support/dwarf_builder.h"
 #include "support/elf_builder.h"
 #include "support/line_program_builder.h"

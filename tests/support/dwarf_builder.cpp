@@ -1,6 +1,6 @@
 #include "support/dwarf_builder.h"
 
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 #include "support/elf_builder.h"
 
 namespace kestrix::testing {

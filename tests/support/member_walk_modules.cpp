@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 
 using namespace kestrix::elf;  // DWARF codes by their names
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/messages.h"
-#include "elf/dwarf_codes.h"
+#include "elf/dwarf/dwarf_codes.h"
 #include "support/byte_writer.h"
 #include "support/dwarf_builder.h"
 #include "support/elf_builder.h"
