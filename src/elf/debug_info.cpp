@@ -272,9 +272,7 @@ void clear_struct_table(InfoWalk& walk, ClearMode mode) {
     ++walk.symbol.serial;
     walk.symbol.cuts_reported = 0;
     walk.symbol.highest_entry = 0;
-    // A fresh set rather than clear(), which would also sweep every bucket
-    // that an earlier, larger symbol left behind.
-    if (!walk.symbol.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.symbol.overflow_members);
+    clear_member_walk(walk.symbol.members);
 }
 
 PassEnd read_debug_info(ElfState& elf) {

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -33,6 +33,7 @@
 #include "elf/elf_state.h"
 #include "elf/form_value.h"
 #include "elf/location_op.h"
+#include "elf/member_walk.h"
 #include "elf/ordered_units.h"
 #include "output/struct_table.h"
 
@@ -101,9 +102,8 @@ struct SymbolInProgress {
     // above it still hold members (those of an array's structure elements,
     // say) that a following sibling must not overwrite.
     int highest_entry = 0;
-    // Members written into the last entry of a full table: they count as
-    // listed although a later member overwrites the entry.
-    std::unordered_set<std::size_t> overflow_members;
+    // Which members are written, and whether the walk has ended.
+    MemberWalk members;
     // Numbers the symbols one after another, and moves on with every entry
     // of the main pass, so that per-entry counts can tell a new symbol (or
     // a new entry of the pass) without being cleared.
@@ -304,7 +304,7 @@ void clear_struct_table(InfoWalk& walk, ClearMode mode);
 
 // Reads one entry's attribute values (the cursor is just after its code)
 // and applies the rules. False, with the cursor unmoved, for a member that
-// the symbol already lists.
+// is not written (admit_member).
 bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth);
 void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth);
 void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth);

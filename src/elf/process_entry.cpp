@@ -64,22 +64,6 @@ void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& a
     decode_location_op(walk.elf, view, attr.record, text);
 }
 
-// True when the member entry at `position` already has an entry in the
-// symbol being built.
-bool member_listed(const InfoWalk& walk, std::size_t position) {
-    if (entry_listed(walk.symbol.table, walk.symbol.highest_entry, position)) return true;
-    return walk.symbol.overflow_members.count(position) != 0;
-}
-
-void add_member_entry(InfoWalk& walk, std::size_t position, int depth) {
-    walk.symbol.highest_entry = next_struct_entry(walk.run, walk.symbol.highest_entry);
-    walk.symbol.last_entry = walk.symbol.highest_entry;
-    struct_symbol_entry& member = walk.current();
-    member.nest = depth;
-    member.die_pos = position;
-    if (walk.symbol.last_entry == struct_table_size - 1) walk.symbol.overflow_members.insert(position);
-}
-
 // "/ " + attribute + ' ' + form + ' ' + text + ' ' + extra, cut to
 // max_attribute_line characters, and the line end: built in place, as every
 // attribute of a traced walk has one.
@@ -151,8 +135,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
     const bool standard = walk.run.standard_dwarf;
     EntryFacts facts;
     if (tag == DW_TAG_member && walk.building_symbol()) {
-        if (member_listed(walk, position)) return false;
-        add_member_entry(walk, position, depth);
+        if (!admit_member(walk, position, depth)) return false;
         if (standard) {
             // Every member is written, located or not (a union's members,
             // bit fields of DWARF 4 and 5).
@@ -217,7 +200,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         finish_standard_entry(walk, tag, facts, depth);
     }
     if (walk.building_symbol() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
-        walk_children(walk, cursor.position(), DW_TAG_member, walk.current().nest + 1);
+        walk_structure_members(walk, position, cursor.position());
     return true;
 }
 
@@ -352,8 +335,9 @@ void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, i
     for (;;) {
         const AbbrevDecl* decl = next_wanted_entry(walk, cursor, wanted);
         if (!decl) return;
-        // A member that is already listed is passed over; the members after
-        // it keep the depth of this walk.
+        // A member that is not written again (it went through the last
+        // entry already) is passed over; the members after it keep the
+        // depth of this walk.
         if (!process_entry(walk, cursor, decl->tag, *decl, depth))
             skip_attributes(walk.elf, cursor, declared_attributes(walk.unit.abbrevs, *decl));
     }

@@ -7,10 +7,6 @@
 
 namespace kestrix {
 
-namespace {
-constexpr char overflow_message[] = "Struct Symbol Table heep over flow !!\n";
-}
-
 void report_symbol_cut(RunState& run, std::uint8_t& reported, SymbolCut cut, std::string_view name) {
     const auto bit = static_cast<std::uint8_t>(cut);
     if (reported & bit) return;
@@ -93,7 +89,7 @@ int next_struct_entry(RunState& run, int last_entry) {
     ++last_entry;
     if (last_entry >= struct_table_size) {
         last_entry = struct_table_size - 1;
-        if (run.console) run.console->write(overflow_message);
+        if (run.console) run.console->write(struct_table_overflow);
     }
     return last_entry;
 }
@@ -101,13 +97,6 @@ int next_struct_entry(RunState& run, int last_entry) {
 struct_symbol_entry& make_struct_entries(StructTable& table, std::size_t index) {
     while (table.entries.size() <= index) table.entries.emplace_back();
     return table.entries[index];
-}
-
-bool entry_listed(const StructTable& table, int last, std::size_t position) {
-    if (last >= table.touched) last = table.touched - 1;
-    for (int i = 0; i <= last; ++i)
-        if (table.entries[static_cast<std::size_t>(i)].die_pos == position) return true;
-    return false;
 }
 
 std::string_view short_type_name(std::string_view typen) {

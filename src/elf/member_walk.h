@@ -1,0 +1,55 @@
+// Which structure and union members the walk writes for a symbol, and
+// where it stops:
+// - the members of a type are written wherever the type is used: two
+//   members of one structure type, or two variables of it, each get the
+//   type's members;
+// - a structure or union met again beneath its own members (through a
+//   pointer, an array, a typedef, const or volatile, a nested structure)
+//   keeps its own attributes (STRUCT, struct_len) but its members are not
+//   walked again: a linked-list node's next pointer gets no members;
+// - past the table's last entry every further member is written into that
+//   entry, each member at most once per symbol.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+namespace kestrix::elf {
+
+struct InfoWalk;
+
+// What the member walk keeps for the symbol being built.
+struct MemberWalk {
+    // The structure and union entries (their positions, just after their
+    // codes) whose members are being walked, outermost first. At most one
+    // per nested reference followed, so a plain list searched from its end.
+    std::vector<std::size_t> open_structures;
+    // Members written into the last entry of a full table.
+    // They count as written, so they are not walked again.
+    std::unordered_set<std::size_t> overflow_members;
+    // Structures whose members were all walked with the table already full.
+    // A full table takes no new entry, and every member met then went
+    // through the last entry: walking such a structure again writes
+    // nothing. Without this, a structure of many members used
+    // side by side many times would be walked once per use.
+    std::unordered_set<std::size_t> walked_when_full;
+};
+
+// Starts the member walk afresh for the next symbol; costs in proportion to
+// what the previous symbol added.
+void clear_member_walk(MemberWalk& members);
+
+// Before a member entry at `position` is read for the symbol being built:
+// gives it the next entry of the table, with `depth` as its nest, and
+// returns true; or false when the member is not written (it went through
+// the last entry already).
+bool admit_member(InfoWalk& walk, std::size_t position, int depth);
+
+// Walks the members of the structure or union whose entry begins at
+// `structure` and whose children begin at `children`, unless it is one
+// whose members are being walked already, or walking it would write nothing.
+void walk_structure_members(InfoWalk& walk, std::size_t structure, std::size_t children);
+
+}  // namespace kestrix::elf
