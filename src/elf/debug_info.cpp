@@ -48,6 +48,7 @@ void trace_entry(InfoWalk& walk, std::size_t entry_start, const AbbrevDecl* decl
 
 void flush_symbol(InfoWalk& walk) {
     walk.run.count_symbol();
+    note_table_full(walk);
     finish_struct_table(walk);
     if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file, walk.run.standard_dwarf);
     clear_struct_table(walk, ClearMode::next_symbol);
@@ -275,6 +276,22 @@ void clear_struct_table(InfoWalk& walk, ClearMode mode) {
     clear_member_walk(walk.symbol.members);
 }
 
+namespace {
+
+// The units on several threads, or one after another.
+PassEnd walk_info_units(InfoWalk& walk) {
+    if (PassEnd end; walk_units_on_threads(walk, end)) return end;
+    std::size_t position = walk.section_start;
+    for (int unit = 0; position < walk.section_end; ++unit) {
+        const std::variant<std::size_t, PassEnd> next = read_info_unit(walk, unit, position);
+        if (const PassEnd* stop = std::get_if<PassEnd>(&next)) return *stop;
+        position = std::get<std::size_t>(next);
+    }
+    return PassEnd::done();
+}
+
+}  // namespace
+
 PassEnd read_debug_info(ElfState& elf) {
     const SectionWindow& section = elf.info_window;
     // A section at offset 0 would overlay the ELF header: taken as absent.
@@ -283,14 +300,9 @@ PassEnd read_debug_info(ElfState& elf) {
     auto walk = std::make_unique<InfoWalk>(elf);
     walk->section_start = section.begin;
     walk->section_end = section.end;
-    if (PassEnd end; walk_units_on_threads(*walk, end)) return end;
-    std::size_t position = walk->section_start;
-    for (int unit = 0; position < walk->section_end; ++unit) {
-        const std::variant<std::size_t, PassEnd> next = read_info_unit(*walk, unit, position);
-        if (const PassEnd* stop = std::get_if<PassEnd>(&next)) return *stop;
-        position = std::get<std::size_t>(next);
-    }
-    return PassEnd::done();
+    const PassEnd end = walk_info_units(*walk);
+    report_table_full(*walk);
+    return end;
 }
 
 }  // namespace kestrix::elf

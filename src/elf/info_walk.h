@@ -161,6 +161,8 @@ struct InfoWalk {
     UnitMemos unit;
     WalkScratch scratch;
     UnitHandOff* hand_off = nullptr;  // null: the walk writes straight to the output (ordered_units.h)
+    // Symbols cut by a full table in the units walked so far.
+    TableFullCuts table_full;
 
     explicit InfoWalk(ElfState& e) : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file) {}
     struct_symbol_entry& entry(int index) { return entry_at(symbol.table, index); }

@@ -205,6 +205,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
 }
 
 void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
+    if (member_walk_ended(walk.symbol.members)) return;
     // References leave the section: not followed.
     if (offset >= walk.section_end - walk.section_start) return;
     // A chain nested this deep is not followed further.
@@ -321,8 +322,10 @@ void walk_child_tree(InfoWalk& walk, std::size_t position, std::uint32_t wanted,
         const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
         if (!decl) return;
         const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, *decl);
-        if (level != 0 || decl->tag != wanted || !process_entry(walk, cursor, decl->tag, *decl, depth))
+        if (level != 0 || decl->tag != wanted || !process_entry(walk, cursor, decl->tag, *decl, depth)) {
+            if (member_walk_ended(walk.symbol.members)) return;
             skip_attributes(walk.elf, cursor, specs);
+        }
         if (decl->has_children) ++level;
     }
 }
