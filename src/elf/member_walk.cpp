@@ -14,9 +14,7 @@ namespace {
 
 constexpr int last_table_entry = struct_table_size - 1;
 
-// The standard reading ends a symbol's walk at a full table; the default
-// one goes on writing into the last entry.
-bool full_table_ends_walk(const InfoWalk& walk) { return walk.run.standard_dwarf; }
+bool standard_reading(const InfoWalk& walk) { return walk.run.standard_dwarf; }
 
 bool table_full(const InfoWalk& walk) { return walk.symbol.highest_entry >= last_table_entry; }
 
@@ -43,7 +41,9 @@ bool admit_member(InfoWalk& walk, std::size_t position, int depth) {
     MemberWalk& members = walk.symbol.members;
     if (members.ended) return false;
     if (table_full(walk)) {
-        if (full_table_ends_walk(walk)) {
+        // The standard reading ends the symbol's walk at a full table; the
+        // default one goes on writing into the last entry.
+        if (standard_reading(walk)) {
             members.ended = true;
             return false;
         }
@@ -58,8 +58,9 @@ bool admit_member(InfoWalk& walk, std::size_t position, int depth) {
     return true;
 }
 
-void walk_structure_members(InfoWalk& walk, std::size_t structure, std::size_t children) {
+void walk_structure_members(InfoWalk& walk, std::size_t structure, std::size_t children, bool has_children) {
     MemberWalk& members = walk.symbol.members;
+    if (!has_children && standard_reading(walk)) return;
     if (members.ended || is_open(members, structure) || members.walked_when_full.count(structure) != 0) return;
     const bool full_before = table_full(walk);
     members.open_structures.push_back(structure);

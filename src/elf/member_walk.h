@@ -64,7 +64,11 @@ bool admit_member(InfoWalk& walk, std::size_t position, int depth);
 // Walks the members of the structure or union whose entry begins at
 // `structure` and whose children begin at `children`, unless it is one
 // whose members are being walked already, or walking it would write nothing.
-void walk_structure_members(InfoWalk& walk, std::size_t structure, std::size_t children);
+// `has_children`: what the entry's declaration says. The default reading
+// walks on from after the entry either way; the standard reading takes an
+// entry without children (a declaration: struct s;) to have no members,
+// rather than walking on through the entries after it.
+void walk_structure_members(InfoWalk& walk, std::size_t structure, std::size_t children, bool has_children);
 
 // True once the symbol's walk has ended: nothing more is followed or walked.
 inline bool member_walk_ended(const MemberWalk& members) { return members.ended; }

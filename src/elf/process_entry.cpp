@@ -200,7 +200,7 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         finish_standard_entry(walk, tag, facts, depth);
     }
     if (walk.building_symbol() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
-        walk_structure_members(walk, position, cursor.position());
+        walk_structure_members(walk, position, cursor.position(), decl.has_children);
     return true;
 }
 
