@@ -13,6 +13,9 @@
 //                           (entry 0) and sets the scope values.
 //   type_rules.cpp          apply_type_rule: type attributes into the
 //                           current entry; follows further type references.
+//   member_walk.cpp         which members of a structure are written
+//                           (admit_member, walk_structure_members), and
+//                           what a full table does.
 //   location_rules.cpp      apply_location, apply_frame_base.
 //   finish_struct_table.cpp finish_struct_table: sizes and ranges before
 //                           the table is written.
