@@ -62,6 +62,12 @@ inline constexpr char pass_stopped[] =
 // The first sign of standard DWARF found: "little-endian",
 // ".debug_info version 4", ".debug_line version 3", "DW_FORM_strp", ...
 inline constexpr char standard_dwarf[] = "this module holds standard DWARF (%s): convert it with -g";
+// "-g": symbols whose members went past the struct table's last entry
+// (written without the members after it): the number of them and the first
+// one's name, for one symbol and for several.
+inline constexpr char struct_table_full_one[] = "Struct table full: members past entry 255 not written for 1 symbol (%s)";
+inline constexpr char struct_table_full[] =
+    "Struct table full: members past entry 255 not written for %s symbols (first: %s)";
 
 // ---- --help and --version ----
 

@@ -54,11 +54,14 @@ bool convert_elf(RunState& run, const std::string& line_file_name, const std::st
     // From here on the file is read only.
     const elf::ElfState elf{context, file, rules};
     elf::ModuleReview review = elf::review_module(elf, ends.sections);
+    // What the module is comes first, then what the passes said of their
+    // output.
+    const auto before_passes = static_cast<std::ptrdiff_t>(run.notices.size());
     if (review.readable) {
         elf::run_debug_passes(elf, ends);
         elf::note_stopped_passes(ends, review);
     }
-    run.notices.insert(run.notices.end(), review.notices.begin(), review.notices.end());
+    run.notices.insert(run.notices.begin() + before_passes, review.notices.begin(), review.notices.end());
 
     const bool closed = close_output_files(run, files);
     return closed && review.readable;

@@ -181,6 +181,14 @@ struct EntryRules {
     // Symbols without a location keep the members after them
     // (dump_struct_table's keep_unlocated).
     bool keep_unlocated = false;
+    // A member that finds the struct table full ends the symbol's walk:
+    // the entries written are kept and nothing more is followed. Else
+    // every further member is written into the last entry.
+    bool full_table_ends_walk = false;
+    // A structure or union entry without children (a declaration, struct
+    // s;) has no members. Else its member walk reads on from after the
+    // entry, as for any structure.
+    bool childless_structures_empty = false;
 
     // Some rule needs what an entry's attributes say as a whole
     // (EntryFacts).
@@ -258,6 +266,8 @@ struct ReadingRules {
         rules.entries.cfa_frame_base = true;
         rules.entries.data4_lists_before_version_4 = true;
         rules.entries.keep_unlocated = true;
+        rules.entries.full_table_ends_walk = true;
+        rules.entries.childless_structures_empty = true;
         rules.later_operations = true;
         rules.location_lists = LocationLists::standard;
         rules.lines = LineRules{LineUnits::by_version, SpecialOpcodes::from_header, LineRows::file_1_first,

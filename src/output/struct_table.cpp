@@ -100,13 +100,6 @@ struct_symbol_entry& make_struct_entries(StructTable& table, std::size_t index) 
     return table.entries[index];
 }
 
-bool entry_listed(const StructTable& table, int last, std::size_t position) {
-    if (last >= table.touched) last = table.touched - 1;
-    for (int i = 0; i <= last; ++i)
-        if (table.entries[static_cast<std::size_t>(i)].die_pos == position) return true;
-    return false;
-}
-
 std::string_view short_type_name(std::string_view typen) {
     // Every long form is "unsigned " or "signed " and a size word: any
     // other name is passed over at its first letter, and the size word is

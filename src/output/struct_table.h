@@ -128,8 +128,6 @@ inline struct_symbol_entry& entry_at(StructTable& table, int index) {
 void clear_struct_entries(StructTable& table);
 // `last_entry` + 1, held at 255 with the overflow message on the console.
 int next_struct_entry(RunState& run, int last_entry);
-// True when one of the entries 0 to `last` began at `position`.
-bool entry_listed(const StructTable& table, int last, std::size_t position);
 
 // ELF dump: entries 0 to 255 as struct records, straight into the symbol
 // file; empty names and (unless `keep_unlocated`, the standard reading)

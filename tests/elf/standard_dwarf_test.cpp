@@ -238,27 +238,32 @@ TEST(StandardDwarf, UnreadableUnitsArePassedOverByTheirLength) {
 }
 
 // A structure whose children never end: the walk over them is bounded, and
-// the console says where it cut the symbol.
+// the console says where it cut the symbol. A structure entry without
+// children (a declaration, struct s;) has no members: the entries after it
+// are not walked.
 TEST(StandardDwarf, ChildrenWalkIsBounded) {
-    DwarfBuilder d;
-    d.version = 4;
-    d.declare(S_UNIT, DW_TAG_compile_unit, true, {{DW_AT_name, DW_FORM_string}, {DW_AT_low_pc, DW_FORM_addr}});
-    d.declare(S_BASE, DW_TAG_base_type, false, {{DW_AT_byte_size, DW_FORM_data1}});
-    d.declare(S_DECL, DW_TAG_variable, false,
-              {{DW_AT_name, DW_FORM_string}, {DW_AT_type, DW_FORM_ref4}, {DW_AT_location, DW_FORM_exprloc}});
-    d.declare(S_DEFINITION, DW_TAG_structure_type, true, {{DW_AT_byte_size, DW_FORM_data1}});
-    d.end_abbrevs();
-    d.begin_unit();
-    d.entry(S_UNIT).string("a.c").addr(0);
-    const std::size_t endless = d.entry_offset();
-    d.entry(S_DEFINITION).data1(4);
-    for (int i = 0; i < 70000; ++i) d.entry(S_BASE).data1(1);
-    d.entry(S_DECL).string("v").ref4(endless).exprloc(op_addr(0x10));
-    Converted c = convert_standard(d);
-    EXPECT_NE(find(c, "v"), nullptr);
-    EXPECT_NE(c.run->console.text.find("Symbol v cut: more than 65536 entries among the children of a type\n"),
-              std::string::npos)
-        << c.run->console.text;
+    for (bool has_children : {true, false}) {
+        SCOPED_TRACE(has_children ? "children" : "no children");
+        DwarfBuilder d;
+        d.version = 4;
+        d.declare(S_UNIT, DW_TAG_compile_unit, true, {{DW_AT_name, DW_FORM_string}, {DW_AT_low_pc, DW_FORM_addr}});
+        d.declare(S_BASE, DW_TAG_base_type, false, {{DW_AT_byte_size, DW_FORM_data1}});
+        d.declare(S_DECL, DW_TAG_variable, false,
+                  {{DW_AT_name, DW_FORM_string}, {DW_AT_type, DW_FORM_ref4}, {DW_AT_location, DW_FORM_exprloc}});
+        d.declare(S_DEFINITION, DW_TAG_structure_type, has_children, {{DW_AT_byte_size, DW_FORM_data1}});
+        d.end_abbrevs();
+        d.begin_unit();
+        d.entry(S_UNIT).string("a.c").addr(0);
+        const std::size_t endless = d.entry_offset();
+        d.entry(S_DEFINITION).data1(4);
+        for (int i = 0; i < 70000; ++i) d.entry(S_BASE).data1(1);
+        d.entry(S_DECL).string("v").ref4(endless).exprloc(op_addr(0x10));
+        Converted c = convert_standard(d);
+        ASSERT_NE(find(c, "v"), nullptr);
+        expect_fields(*find(c, "v"), {{"kind", "STRUCT "}, {"struct_len", "4"}});
+        EXPECT_EQ(c.run->console.text,
+                  has_children ? "Symbol v cut: more than 65536 entries among the children of a type\n" : "");
+    }
 }
 
 enum : std::uint32_t { L_UNIT = 1, L_FUNC, L_VAR };

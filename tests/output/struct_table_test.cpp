@@ -243,14 +243,5 @@ TEST(StructTable, NextEntryHoldsAtTheLastWithAMessage) {
     EXPECT_EQ(console.text, "Struct Symbol Table heep over flow !!\n");
 }
 
-TEST(StructTable, EntryListedLooksAtEntriesZeroToLast) {
-    StructTable table;
-    entry_at(table, 1).die_pos = 100;
-    entry_at(table, 2).die_pos = 200;
-    EXPECT_TRUE(entry_listed(table, 2, 200));
-    EXPECT_FALSE(entry_listed(table, 1, 200));
-    EXPECT_FALSE(entry_listed(table, -1, 100));
-}
-
 }  // namespace
 }  // namespace kestrix

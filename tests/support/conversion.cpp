@@ -23,6 +23,7 @@ Conversion convert_bytes(ConverterFn converter, const std::string& input, bool t
     result.line_file = lin.value_or("");
     result.symbol_file = sym.value_or("");
     result.console = console.text;
+    result.notices = run.notices;
     result.symbols = run.symbol_count;
     result.lines = run.line_count;
     return result;

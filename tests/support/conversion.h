@@ -18,6 +18,7 @@ struct Conversion {
     std::string line_file;
     std::string symbol_file;
     std::string console;
+    std::vector<std::string> notices;  // the lines the driver prints after the completion report
     unsigned long symbols = 0;
     unsigned long lines = 0;
 };

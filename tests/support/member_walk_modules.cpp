@@ -1,8 +1,10 @@
 #include "support/member_walk_modules.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "elf/convert_elf.h"
 #include "elf/dwarf/dwarf_codes.h"
 
 using namespace kestrix::elf;  // DWARF codes by their names
@@ -11,7 +13,7 @@ namespace kestrix::testing {
 
 namespace {
 
-enum : std::uint32_t { W_UNIT = 1, W_BASE, W_STRUCT, W_MEMBER, W_VARIABLE };
+enum : std::uint32_t { W_UNIT = 1, W_BASE, W_STRUCT, W_MEMBER, W_VARIABLE, W_MEMBER_AT, W_POINTER };
 
 constexpr std::uint32_t variable_address = 0x8000;
 constexpr std::uint16_t machine_sh = 42;
@@ -42,6 +44,14 @@ struct WalkWriter {
         d.declare(W_VARIABLE, DW_TAG_variable, false,
                   {{DW_AT_name, name_form}, {DW_AT_external, standard ? DW_FORM_flag_present : DW_FORM_flag},
                    {DW_AT_type, ref_form}, {DW_AT_location, standard ? DW_FORM_exprloc : DW_FORM_block1}});
+        // A member whose offset comes before its type: in the converter's
+        // dialect an offset after a structure type goes into that type's
+        // last member.
+        d.declare(W_MEMBER_AT, DW_TAG_member, false,
+                  {{DW_AT_name, DW_FORM_string},
+                   {DW_AT_data_member_location, standard ? DW_FORM_data4 : DW_FORM_block1},
+                   {DW_AT_type, ref_form}});
+        d.declare(W_POINTER, DW_TAG_pointer_type, false, {{DW_AT_byte_size, DW_FORM_data1}, {DW_AT_type, ref_form}});
         d.end_abbrevs();
         d.begin_unit();
         d.entry(W_UNIT);
@@ -88,8 +98,33 @@ struct WalkWriter {
         else
             d.block1(op_plus_uconst(offset));
     }
+    // A member whose offset comes before its type (a structure or a
+    // pointer to one), so that in the converter's dialect too it goes into
+    // the member's own entry.
+    void member_at(std::string_view member_name, std::size_t member_type, std::uint32_t offset) {
+        d.entry(W_MEMBER_AT).string(member_name);
+        if (standard)
+            d.data4(offset);
+        else
+            d.block1(op_plus_uconst(offset));
+        type(member_type);
+    }
+    // The same with a type given later by patch_type; returns where.
+    std::size_t member_of_later_type(std::string_view member_name, std::uint32_t offset) {
+        member_at(member_name, d.unit_offset(), offset);
+        return d.entry_offset() - 4;
+    }
+    void patch_type(std::size_t at, std::size_t target) {
+        d.info.patch_u32(at, static_cast<std::uint32_t>(standard ? target - d.unit_offset() : target));
+    }
+    std::size_t pointer_to(std::size_t target) {
+        const std::size_t at = d.entry_offset();
+        d.entry(W_POINTER).data1(4);
+        type(target);
+        return at;
+    }
     void end_structure() { d.null_entry(); }
-    void variable(std::string_view variable_name, std::size_t variable_type) {
+    void variable(std::string_view variable_name, std::size_t variable_type, std::uint32_t address_of = variable_address) {
         d.entry(W_VARIABLE);
         name(variable_name);
         if (!standard) d.flag(1);
@@ -97,10 +132,10 @@ struct WalkWriter {
         if (standard) {
             ByteWriter address;
             address.little_endian = true;
-            address.u8(DW_OP_addr).number(variable_address, 4);
+            address.u8(DW_OP_addr).number(address_of, 4);
             d.exprloc(address.bytes);
         } else {
-            d.block1(op_addr(variable_address));
+            d.block1(op_addr(address_of));
         }
     }
     DwarfBuilder finish() {
@@ -125,7 +160,7 @@ DwarfBuilder wide_structure_module(WalkDialect dialect, unsigned members) {
     for (unsigned i = 0; i < members; ++i) w.member(numbered('i', i), type_int, 4 * i);
     w.end_structure();
     const std::size_t wide = w.structure("wide", 4 * members * members);
-    for (unsigned m = 0; m < members; ++m) w.member(numbered('m', m), ints, 4 * members * m);
+    for (unsigned m = 0; m < members; ++m) w.member_at(numbered('m', m), ints, 4 * members * m);
     w.end_structure();
     w.variable("v", wide);
     return w.finish();
@@ -137,8 +172,8 @@ DwarfBuilder structure_chain_module(WalkDialect dialect, unsigned levels) {
     std::uint32_t previous_size = 1;
     for (unsigned k = 1; k <= levels; ++k) {
         const std::size_t here = w.structure(numbered('A', k), 2 * previous_size);
-        w.member("lo", previous, 0);
-        w.member("hi", previous, previous_size);
+        w.member_at("lo", previous, 0);
+        w.member_at("hi", previous, previous_size);
         w.end_structure();
         previous = here;
         previous_size *= 2;
@@ -147,8 +182,75 @@ DwarfBuilder structure_chain_module(WalkDialect dialect, unsigned levels) {
     return w.finish();
 }
 
+DwarfBuilder member_shape_module(WalkDialect dialect, MemberShape shape) {
+    WalkWriter w(dialect);
+    const std::size_t type_int = w.base("int", 4, DW_ATE_signed);
+    switch (shape) {
+        case MemberShape::rect: {
+            const std::size_t point = w.structure("point", 8);
+            w.member("x", type_int, 0);
+            w.member("y", type_int, 4);
+            w.end_structure();
+            const std::size_t rect = w.structure("rect", 16);
+            w.member_at("lo", point, 0);
+            w.member_at("hi", point, 8);
+            w.end_structure();
+            w.variable("r", rect);
+            break;
+        }
+        case MemberShape::list_node: {
+            const std::size_t s2 = w.structure("s2", 12);
+            w.member("x", type_int, 0);
+            const std::size_t self = w.member_of_later_type("self", 4);
+            w.member("y", type_int, 8);
+            w.end_structure();
+            w.patch_type(self, w.pointer_to(s2));
+            w.variable("v", s2);
+            break;
+        }
+        case MemberShape::mutual: {
+            const std::size_t a = w.structure("a", 8);
+            const std::size_t pb = w.member_of_later_type("pb", 0);
+            w.member("ax", type_int, 4);
+            w.end_structure();
+            const std::size_t b = w.structure("b", 8);
+            const std::size_t pa = w.member_of_later_type("pa", 0);
+            w.member("bx", type_int, 4);
+            w.end_structure();
+            w.patch_type(pb, w.pointer_to(b));
+            w.patch_type(pa, w.pointer_to(a));
+            w.variable("va", a);
+            break;
+        }
+    }
+    return w.finish();
+}
+
+DwarfBuilder flat_structure_module(WalkDialect dialect, unsigned members, const std::vector<std::string>& variables) {
+    WalkWriter w(dialect);
+    const std::size_t type_int = w.base("int", 4, DW_ATE_signed);
+    const std::size_t flat = w.structure("flat", 4 * members);
+    for (unsigned i = 0; i < members; ++i) w.member(numbered('f', i), type_int, 4 * i);
+    w.end_structure();
+    std::uint32_t address = variable_address;
+    for (const std::string& name : variables) {
+        w.variable(name, flat, address);
+        address += 4 * members;
+    }
+    return w.finish();
+}
+
 std::vector<std::uint8_t> member_walk_elf(const DwarfBuilder& d, WalkDialect dialect) {
     return d.build_elf(dialect == WalkDialect::standard ? machine_arm : machine_sh);
+}
+
+Converted convert_walk_module(const DwarfBuilder& d, WalkDialect dialect, bool tracing) {
+    Converted c;
+    c.run = std::make_unique<ElfRun>(member_walk_elf(d, dialect), tracing);
+    if (dialect == WalkDialect::standard) c.run->rules = elf::ReadingRules::standard();
+    run_elf_passes(c.run->context, c.run->rules, c.run->file);
+    c.records = parse_struct_records(c.run->symbol_text());
+    return c;
 }
 
 }  // namespace kestrix::testing

@@ -15,6 +15,16 @@
 
 namespace kestrix::elf {
 
+// A name from the input quoted in a notice is cut here: a notice is one line.
+constexpr std::size_t max_quoted_text = 200;
+
+std::string quoted(std::string_view text) {
+    std::string shown;
+    for (char c : text.substr(0, max_quoted_text)) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+    if (text.size() > max_quoted_text) shown += "...";
+    return shown;
+}
+
 namespace {
 
 constexpr std::size_t elf32_header_bytes = 52;
@@ -24,9 +34,6 @@ constexpr std::uint8_t data_little_endian = 1;
 constexpr std::uint8_t data_big_endian = 2;
 constexpr std::uint32_t et_rel = 1;             // e_type of a relocatable object
 constexpr std::uint32_t shf_compressed = 0x800;  // sh_flags: the contents are compressed
-
-// A name from the input quoted in a notice is cut here: a notice is one line.
-constexpr std::size_t max_quoted_text = 200;
 
 // The search for the declarations of skeleton unit entries reads at most
 // this many times the size of ".debug_abbrev" (and at least
@@ -45,15 +52,6 @@ std::string decimal(std::uint64_t value) {
     std::string text;
     append_decimal(text, static_cast<std::int64_t>(value));
     return text;
-}
-
-// Text from the input as a notice shows it: printable ASCII only, on one
-// line, bounded.
-std::string quoted(std::string_view text) {
-    std::string shown;
-    for (char c : text.substr(0, max_quoted_text)) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
-    if (text.size() > max_quoted_text) shown += "...";
-    return shown;
 }
 
 bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }

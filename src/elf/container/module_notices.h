@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elf/elf_state.h"
@@ -35,5 +36,9 @@ ModuleReview review_module(const ElfState& elf, const PassEnd& sections);
 // and ".debug_line" that stopped before its section's end (`ends`),
 // where and why, unless the review has said why the module is read in part.
 void note_stopped_passes(const ElfPassEnds& ends, ModuleReview& review);
+
+// Text from the input as a notice shows it: printable ASCII only ('?' for
+// any other byte), on one line, at most 200 characters and "...".
+std::string quoted(std::string_view text);
 
 }  // namespace kestrix::elf

@@ -48,6 +48,7 @@ void trace_entry(InfoWalk& walk, std::size_t entry_start, const AbbrevDecl* decl
 
 void flush_symbol(InfoWalk& walk) {
     walk.run.count_symbol();
+    note_table_full(walk);
     finish_struct_table(walk);
     if (walk.symbol_file) dump_struct_table(walk.symbol.table, *walk.symbol_file, walk.rules.entries.keep_unlocated);
     clear_struct_table(walk, ClearMode::next_symbol);
@@ -294,10 +295,24 @@ void clear_struct_table(InfoWalk& walk, ClearMode mode) {
     ++walk.symbol.serial;
     walk.symbol.cuts_reported = 0;
     walk.symbol.highest_entry = 0;
-    // A fresh set rather than clear(), which would also sweep every bucket
-    // that an earlier, larger symbol left behind.
-    if (!walk.symbol.overflow_members.empty()) std::unordered_set<std::size_t>().swap(walk.symbol.overflow_members);
+    clear_member_walk(walk.symbol.members);
 }
+
+namespace {
+
+// The units on `threads` threads, or one after another.
+PassEnd walk_info_units(InfoWalk& walk, std::uint32_t threads) {
+    if (PassEnd end; walk_units_on_threads(walk, threads, end)) return end;
+    std::size_t position = walk.section_start;
+    for (int unit = 0; position < walk.section_end; ++unit) {
+        const std::variant<std::size_t, PassEnd> next = read_info_unit(walk, unit, position);
+        if (const PassEnd* stop = std::get_if<PassEnd>(&next)) return *stop;
+        position = std::get<std::size_t>(next);
+    }
+    return PassEnd::done();
+}
+
+}  // namespace
 
 PassEnd read_debug_info(const ElfState& elf, std::uint32_t threads) {
     const SectionWindow& section = elf.file.sections[DebugSection::info];
@@ -307,14 +322,9 @@ PassEnd read_debug_info(const ElfState& elf, std::uint32_t threads) {
     auto walk = std::make_unique<InfoWalk>(elf);
     walk->section_start = section.begin;
     walk->section_end = section.end;
-    if (PassEnd end; walk_units_on_threads(*walk, threads, end)) return end;
-    std::size_t position = walk->section_start;
-    for (int unit = 0; position < walk->section_end; ++unit) {
-        const std::variant<std::size_t, PassEnd> next = read_info_unit(*walk, unit, position);
-        if (const PassEnd* stop = std::get_if<PassEnd>(&next)) return *stop;
-        position = std::get<std::size_t>(next);
-    }
-    return PassEnd::done();
+    const PassEnd end = walk_info_units(*walk, threads);
+    report_table_full(*walk);
+    return end;
 }
 
 }  // namespace kestrix::elf

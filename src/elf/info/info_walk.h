@@ -72,6 +72,9 @@
 //                           further type references.
 //   entry_rules.cpp         the rules over a whole entry (EntryRules):
 //                           note_entry_fact, apply_origin, finish_entry.
+//   member_walk.cpp         which members of a structure are written
+//                           (admit_member, walk_structure_members), and
+//                           what a full table does.
 //   location_rules.cpp      apply_location, apply_frame_base.
 //   finish_struct_table.cpp finish_struct_table: sizes and ranges before
 //                           the table is written.
@@ -82,7 +85,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -91,9 +94,10 @@
 #include "elf/dwarf/dwarf_codes.h"
 #include "elf/elf_state.h"
 #include "elf/dwarf/form_value.h"
+#include "elf/dwarf/unit_encoding.h"
+#include "elf/info/member_walk.h"
 #include "elf/location/location_op.h"
 #include "elf/threads/unit_hand_off.h"
-#include "elf/dwarf/unit_encoding.h"
 #include "output/struct_table.h"
 
 namespace kestrix::elf {
@@ -161,9 +165,8 @@ struct SymbolInProgress {
     // above it still hold members (those of an array's structure elements,
     // say) that a following sibling must not overwrite.
     int highest_entry = 0;
-    // Members written into the last entry of a full table: they count as
-    // listed although a later member overwrites the entry.
-    std::unordered_set<std::size_t> overflow_members;
+    // Which members are written, and whether the walk has ended.
+    MemberWalk members;
     // Numbers the symbols one after another, and moves on with every entry
     // of the main pass, so that per-entry counts can tell a new symbol (or
     // a new entry of the pass) without being cleared.
@@ -225,6 +228,8 @@ struct InfoWalk {
     WalkScratch scratch;
     UnitHandOff* hand_off = nullptr;  // null: the walk writes straight to the output (ordered_units.h)
     const ReadingRules& rules;        // elf.rules, at hand
+    // Symbols cut by a full table in the units walked so far.
+    TableFullCuts table_full;
 
     explicit InfoWalk(const ElfState& e)
         : elf(e), run(e.context.run), symbol_file(&e.context.files.symbol_file), rules(e.rules) {}
@@ -370,7 +375,7 @@ void clear_struct_table(InfoWalk& walk, ClearMode mode);
 
 // Reads one entry's attribute values (the cursor is just after its code)
 // and applies the rules. False, with the cursor unmoved, for a member that
-// the symbol already lists.
+// is not written (admit_member).
 bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth);
 void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth);
 void walk_children(InfoWalk& walk, std::size_t position, std::uint32_t wanted, int depth);

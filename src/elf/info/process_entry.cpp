@@ -59,22 +59,6 @@ void decode_first_operation(InfoWalk& walk, const FormValue& value, Attribute& a
     decode_location_op(walk.elf, walk.unit.encoding, view, attr.record, text);
 }
 
-// True when the member entry at `position` already has an entry in the
-// symbol being built.
-bool member_listed(const InfoWalk& walk, std::size_t position) {
-    if (entry_listed(walk.symbol.table, walk.symbol.highest_entry, position)) return true;
-    return walk.symbol.overflow_members.count(position) != 0;
-}
-
-void add_member_entry(InfoWalk& walk, std::size_t position, int depth) {
-    walk.symbol.highest_entry = next_struct_entry(walk.run, walk.symbol.highest_entry);
-    walk.symbol.last_entry = walk.symbol.highest_entry;
-    struct_symbol_entry& member = walk.current();
-    member.nest = depth;
-    member.die_pos = position;
-    if (walk.symbol.last_entry == struct_table_size - 1) walk.symbol.overflow_members.insert(position);
-}
-
 // "/ " + attribute + ' ' + form + ' ' + text + ' ' + extra, cut to
 // max_attribute_line characters, and the line end: built in place, as every
 // attribute of a traced walk has one.
@@ -144,13 +128,12 @@ ByteCursor info_cursor(const InfoWalk& walk, std::size_t position) {
 namespace {
 
 // Starts an entry: a member of the symbol being built gets the next table
-// entry (false when the symbol lists it already: the entry is passed
-// over), and a subprogram met in stored order may start a new function
-// scope.
+// entry (false when it is not written: the entry is passed over; see
+// admit_member), and a subprogram met in stored order may start a new
+// function scope.
 bool open_entry(InfoWalk& walk, std::size_t position, std::uint32_t tag, int depth, EntryFacts& facts) {
     if (tag == DW_TAG_member && walk.building_symbol()) {
-        if (member_listed(walk, position)) return false;
-        add_member_entry(walk, position, depth);
+        if (!admit_member(walk, position, depth)) return false;
         if (walk.rules.entries.members_always_written) {
             // Written located or not: a union's members, bit fields of
             // DWARF 4 and 5.
@@ -241,11 +224,12 @@ void apply_attribute(InfoWalk& walk, std::uint32_t tag, const Attribute& attr, E
 
 // After the entry's last attribute: the rules over the whole entry, and the
 // members of a structure or union.
-void close_entry(InfoWalk& walk, std::size_t after_entry, std::uint32_t tag, const EntryFacts& facts, int depth) {
+void close_entry(InfoWalk& walk, std::size_t entry, std::size_t after_entry, std::uint32_t tag,
+                 const AbbrevDecl& decl, const EntryFacts& facts, int depth) {
     if (facts.own_entry >= 0) walk.symbol.last_entry = facts.own_entry;
     finish_entry(walk, tag, facts, depth);
     if (walk.building_symbol() && (tag == DW_TAG_structure_type || tag == DW_TAG_union_type))
-        walk_children(walk, after_entry, DW_TAG_member, walk.current().nest + 1);
+        walk_structure_members(walk, entry, after_entry, decl.has_children);
 }
 
 }  // namespace
@@ -253,7 +237,8 @@ void close_entry(InfoWalk& walk, std::size_t after_entry, std::uint32_t tag, con
 bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const AbbrevDecl& decl, int depth) {
     EntryFacts facts;
     const bool gather = walk.rules.entries.whole_entry_rules();
-    if (!open_entry(walk, cursor.position(), tag, depth, facts)) return false;
+    const std::size_t position = cursor.position();
+    if (!open_entry(walk, position, tag, depth, facts)) return false;
     const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, decl);
     // Only the entries of the pass in stored order trace their attributes.
     const bool traced = depth == 0 && walk.run.tracing();
@@ -264,11 +249,12 @@ bool process_entry(InfoWalk& walk, ByteCursor& cursor, std::uint32_t tag, const 
         apply_attribute(walk, tag, attr, facts, gather, cursor.position(), i + 1 == specs.size());
         if (traced) trace_attribute(walk, attr.name, specs[i].form, value.text, extra);
     }
-    close_entry(walk, cursor.position(), tag, facts, depth);
+    close_entry(walk, position, cursor.position(), tag, decl, facts, depth);
     return true;
 }
 
 void follow_type_ref(InfoWalk& walk, std::uint32_t offset, int depth) {
+    if (member_walk_ended(walk.symbol.members)) return;
     // References leave the section: not followed.
     if (offset >= walk.section_end - walk.section_start) return;
     // A chain nested this deep is not followed further.
@@ -385,8 +371,10 @@ void walk_child_tree(InfoWalk& walk, std::size_t position, std::uint32_t wanted,
         const AbbrevDecl* decl = find_abbrev(walk.unit.abbrevs, code);
         if (!decl) return;
         const std::span<const DeclaredAttribute> specs = declared_attributes(walk.unit.abbrevs, *decl);
-        if (level != 0 || decl->tag != wanted || !process_entry(walk, cursor, decl->tag, *decl, depth))
+        if (level != 0 || decl->tag != wanted || !process_entry(walk, cursor, decl->tag, *decl, depth)) {
+            if (member_walk_ended(walk.symbol.members)) return;
             skip_attributes(walk.elf, walk.unit.encoding, cursor, specs);
+        }
         if (decl->has_children) ++level;
     }
 }
@@ -398,8 +386,9 @@ void walk_wanted_run(InfoWalk& walk, std::size_t position, std::uint32_t wanted,
     for (;;) {
         const AbbrevDecl* decl = next_wanted_entry(walk, cursor, wanted);
         if (!decl) return;
-        // A member that is already listed is passed over; the members after
-        // it keep the depth of this walk.
+        // A member that is not written again (it went through the last
+        // entry already) is passed over; the members after it keep the
+        // depth of this walk.
         if (!process_entry(walk, cursor, decl->tag, *decl, depth))
             skip_attributes(walk.elf, walk.unit.encoding, cursor, declared_attributes(walk.unit.abbrevs, *decl));
     }

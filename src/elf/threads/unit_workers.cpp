@@ -18,6 +18,14 @@ namespace kestrix::elf {
 
 namespace {
 
+// The table-full cuts of one unit, and whether the unit stops the pass
+// (nothing after it is written).
+struct UnitCuts {
+    std::size_t unit = 0;
+    TableFullCuts cuts;
+    bool stops = false;
+};
+
 // One worker: its own run (counters, trace switch, console buffer), output
 // buffers and walk; the file and the rules are the conversion's, read only.
 class UnitWorker final : public UnitHandOff {
@@ -42,14 +50,19 @@ public:
 
     void between_steps() override { buffers_.between_steps(); }
 
+    // The units this worker walked that cut symbols or stop the pass.
+    const std::vector<UnitCuts>& unit_cuts() const { return unit_cuts_; }
+
 private:
     bool walk_one(std::size_t unit) {
         buffers_.start_unit(unit);
         run_.symbol_count = 0;
+        walk_->table_full = {};
         const std::variant<std::size_t, PassEnd> result =
             read_info_unit(*walk_, static_cast<int>(unit), units_[unit]);
         if (output_.abandoned()) return false;
         const PassEnd* stop = std::get_if<PassEnd>(&result);
+        if (walk_->table_full.symbols != 0 || stop) unit_cuts_.push_back({unit, walk_->table_full, stop != nullptr});
         buffers_.finish_unit(run_.symbol_count, stop ? std::optional<PassEnd>(*stop) : std::nullopt);
         return true;
     }
@@ -63,7 +76,20 @@ private:
     const ElfState elf_;
     std::unique_ptr<InfoWalk> walk_;
     WorkerOutput buffers_;
+    std::vector<UnitCuts> unit_cuts_;
 };
+
+// The workers' cuts as a walk of the units in order counts them: up to the
+// unit that stops the pass.
+void gather_unit_cuts(const std::vector<std::unique_ptr<UnitWorker>>& workers, TableFullCuts& total) {
+    std::vector<UnitCuts> all;
+    for (const auto& worker : workers) all.insert(all.end(), worker->unit_cuts().begin(), worker->unit_cuts().end());
+    std::sort(all.begin(), all.end(), [](const UnitCuts& a, const UnitCuts& b) { return a.unit < b.unit; });
+    for (const UnitCuts& unit : all) {
+        add_table_full_cuts(total, unit.cuts);
+        if (unit.stops) break;
+    }
+}
 
 }  // namespace
 
@@ -77,6 +103,7 @@ bool walk_units_on_threads(InfoWalk& walk, std::uint32_t threads, PassEnd& end) 
     for (std::uint32_t i = 0; i < threads; ++i)
         workers.push_back(std::make_unique<UnitWorker>(walk, output, plan));
     run_on_threads(threads, [&](std::uint32_t i) { return workers[i]->run(); });
+    gather_unit_cuts(workers, walk.table_full);
     end = output.stop() ? *output.stop() : plan.end;
     return true;
 }

@@ -15,6 +15,7 @@
 #include "support/dwarf_builder.h"
 #include "support/elf_builder.h"
 #include "support/line_program_builder.h"
+#include "support/member_walk_modules.h"
 #include "support/program_runner.h"
 #include "support/standard_modules.h"
 
@@ -245,6 +246,15 @@ std::vector<NoticeCase> notice_cases() {
         {"DamagedLineSection", elf_of_sections({{".debug_line", damaged_lines}}), false, 0,
          two_lines + "reading of .debug_line stopped early at " + hex(damage_at) +
              " (past the end): the module may be damaged; the output holds what was read before\n"},
+        // Two symbols whose members go past the struct table's last entry:
+        // under "-g" their walks end there, said once during the
+        // conversion and counted after it.
+        {"StructTableFull",
+         testing::member_walk_elf(testing::flat_structure_module(testing::WalkDialect::standard, 300, {"a", "b"}),
+                                  testing::WalkDialect::standard),
+         true, 0,
+         "Struct Symbol Table heep over flow !!\ncomplete symbols=3 lines=0\nStruct table full: members past entry "
+         "255 not written for 2 symbols (first: a)\n"},
         // Without any of these, the console is as it always was.
         {"PlainDwarf2", named_unit(2, {{DW_AT_type, DW_FORM_ref_addr}}).build_elf(), false, 0,
          "complete symbols=1 lines=0\n"},

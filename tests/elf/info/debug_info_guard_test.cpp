@@ -105,10 +105,11 @@ TEST(DebugInfoGuard, ArraySubrangesAreWalkedOnceFromTheFirstChild) {
     EXPECT_EQ(find(c, "s")->at("total_byte"), "6");
 }
 
-// struct s { int a; struct s *b; int c; }: c is first met through b's
-// pointer and keeps the depth of the walk that met it (b's offset comes
-// before its type, so that it goes into b's own entry).
-TEST(DebugInfoGuard, MemberMetAfterListedOnesKeepsTheWalkDepth) {
+// struct s { int a; struct s *b; int c; }: b's pointer leads back to s,
+// whose members are being walked: b gets s's kind and length but no
+// members, and c comes after it at nest 1 (b's offset comes before its
+// type, so that it goes into b's own entry).
+TEST(DebugInfoGuard, PointerBackToTheEnclosingStructureEnds) {
     Module m;
     const auto type_int = m.base("int", 4);
     const auto s = static_cast<std::uint32_t>(m.d.entry_offset());
@@ -124,9 +125,9 @@ TEST(DebugInfoGuard, MemberMetAfterListedOnesKeepsTheWalkDepth) {
     Converted c = convert_quickly(m.d);
     ASSERT_EQ(c.records.size(), 5u);
     EXPECT_EQ(c.records[2].at("name"), "a");
-    EXPECT_EQ(c.records[3].at("name"), "b");
+    expect_fields(c.records[3], {{"name", "b"}, {"nest", "1"}, {"kind", "POINTER STRUCT "}, {"struct_len", "12"}});
     EXPECT_EQ(c.records[4].at("name"), "c");
-    EXPECT_EQ(c.records[4].at("nest"), "2");
+    EXPECT_EQ(c.records[4].at("nest"), "1");
 }
 
 // A structure of 300 members overflows the table: the members past entry

@@ -8,6 +8,7 @@
 #include "elf/container/elf_sections.h"
 #include "support/dwarf_module.h"
 #include "support/elf_builder.h"
+#include "support/member_walk_modules.h"
 
 namespace kestrix::elf {
 namespace {
@@ -484,6 +485,70 @@ TEST(DebugInfoWalk, MembersAfterAnArrayOfStructuresOverwriteNothing) {
     EXPECT_EQ(c.records[2].at("ele"), "1 2 0 0 0 0 0");
     EXPECT_EQ(c.records[5].at("location"), "0x10");
     EXPECT_EQ(c.records[5].at("typen"), "int");
+}
+
+// One member record as a debugger reads it: where it stands in the
+// symbol's records, what it is and under which entry.
+struct MemberRow {
+    const char* name;
+    const char* nest;
+    const char* location;
+    const char* kind;
+    const char* struct_len;  // "<none>": not a structure
+};
+
+// Members belong under every use of their type, in either reading and with
+// or without trace output: a structure type used side by side is expanded
+// each time, and a structure met again beneath its own members (through a
+// pointer back to it) keeps its kind and length but gets no members there.
+TEST(DebugInfoWalk, MembersAreWrittenUnderEveryUseOfTheirType) {
+    const struct {
+        MemberShape shape;
+        std::vector<MemberRow> rows;  // the variable, then its members
+    } cases[] = {
+        {MemberShape::rect,
+         {{"r", "0", "0x8000", "STRUCT ", "16"},
+          {"lo", "1", "0x0", "STRUCT ", "8"},
+          {"x", "2", "0x0", "SIMPLE ", "<none>"},
+          {"y", "2", "0x4", "SIMPLE ", "<none>"},
+          {"hi", "1", "0x8", "STRUCT ", "8"},
+          {"x", "2", "0x0", "SIMPLE ", "<none>"},
+          {"y", "2", "0x4", "SIMPLE ", "<none>"}}},
+        // The node's next pointer is not its last member: y stays at
+        // nest 1 under v.
+        {MemberShape::list_node,
+         {{"v", "0", "0x8000", "STRUCT ", "12"},
+          {"x", "1", "0x0", "SIMPLE ", "<none>"},
+          {"self", "1", "0x4", "POINTER STRUCT ", "12"},
+          {"y", "1", "0x8", "SIMPLE ", "<none>"}}},
+        // a reached again through b: pa gets no members.
+        {MemberShape::mutual,
+         {{"va", "0", "0x8000", "STRUCT ", "8"},
+          {"pb", "1", "0x0", "POINTER STRUCT ", "8"},
+          {"pa", "2", "0x0", "POINTER STRUCT ", "8"},
+          {"bx", "2", "0x4", "SIMPLE ", "<none>"},
+          {"ax", "1", "0x4", "SIMPLE ", "<none>"}}},
+    };
+    for (const auto& k : cases) {
+        for (WalkDialect dialect : {WalkDialect::plain, WalkDialect::standard}) {
+            for (bool tracing : {false, true}) {
+                SCOPED_TRACE(std::string(k.rows[0].name) + (dialect == WalkDialect::standard ? " -g" : "") +
+                             (tracing ? " traced" : ""));
+                Converted c = convert_walk_module(member_shape_module(dialect, k.shape), dialect, tracing);
+                ASSERT_EQ(c.records.size(), 1 + k.rows.size()) << c.text();  // the unit first
+                for (std::size_t i = 0; i < k.rows.size(); ++i) {
+                    const MemberRow& row = k.rows[i];
+                    const StructRecord& r = c.records[i + 1];
+                    EXPECT_EQ(r.index, static_cast<int>(i));
+                    expect_fields(r, {{"name", row.name}, {"nest", row.nest}, {"location", row.location},
+                                      {"kind", row.kind}});
+                    EXPECT_EQ(r.at("struct_len"), row.struct_len) << row.name;
+                    EXPECT_EQ(r.at("ident"), i == 0 ? "VARIABLE" : "MEMBER") << row.name;
+                }
+                EXPECT_EQ(c.run->console.text.find("heep over flow"), std::string::npos);
+            }
+        }
+    }
 }
 
 }  // namespace

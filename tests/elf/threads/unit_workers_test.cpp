@@ -22,6 +22,7 @@ void expect_same(const Conversion& one, const Conversion& many, const std::strin
     EXPECT_TRUE(one.symbol_file == many.symbol_file) << what;
     EXPECT_TRUE(one.line_file == many.line_file) << what;
     EXPECT_TRUE(one.console == many.console) << what;
+    EXPECT_EQ(one.notices, many.notices) << what;
     EXPECT_EQ(one.symbols, many.symbols) << what;
     EXPECT_EQ(one.lines, many.lines) << what;
 }
@@ -97,6 +98,16 @@ TEST(UnitWorkers, ConsoleLinesOfTheUnitsKeepTheirOrder) {
     const Conversion c = expect_same_on_threads(units_of({3, 1, 0, 2, 5, 1}, 300), "overflowing tables");
     EXPECT_NE(c.console.find("Struct Symbol Table heep over flow !!"), std::string::npos);
     EXPECT_EQ(c.symbols, 3u + 1 + 2 + 5 + 1 + 6);  // the variables and the six units
+}
+
+// The same under "-g": each variable's walk ends at the full table, and
+// the one overflow line and the notice count the variables of all units,
+// naming the first in unit order.
+TEST(UnitWorkers, TableFullCutsAreCountedInUnitOrder) {
+    const Conversion c = expect_same_on_threads(units_of({0, 3, 1, 0, 2, 5, 1}, 300), "full tables, -g", true);
+    EXPECT_EQ(c.console, "Struct Symbol Table heep over flow !!\n");
+    EXPECT_EQ(c.notices, std::vector<std::string>{"Struct table full: members past entry 255 not written for 12 "
+                                                  "symbols (first: u1_v0)"});
 }
 
 // 1000 units whose declarations begin one declaration further into the
