@@ -1,5 +1,7 @@
 #include "expectations.h"
 
+#include "dwarf_tree.h"
+
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -113,33 +115,30 @@ struct ElfFacts {
     int machine = 0;
 };
 
-// The entry that a definition completes (DW_AT_specification) or is a
-// concrete instance of (DW_AT_abstract_origin), if any.
-const Die* origin_of(const DwarfDump& dump, const Die& die) {
-    for (const char* attribute : {"DW_AT_specification", "DW_AT_abstract_origin"}) {
-        if (auto ref = die.reference(attribute)) {
-            if (const Die* origin = dump.at(*ref)) return origin;
+ExpectedMember describe_member(const Die& die, TypeWalker& walker, bool big_endian) {
+    ExpectedMember m;
+    m.die = die.offset;
+    m.name = die.text("DW_AT_name").value_or("");
+    m.offset = die.number("DW_AT_data_member_location").value_or(0);
+    m.type = walker.facts(die.reference("DW_AT_type"));
+    if (auto bits = die.number("DW_AT_bit_size")) {
+        m.bit_field = true;
+        m.bit_size = *bits;
+        if (auto data_bit_offset = die.number("DW_AT_data_bit_offset")) {
+            // Written as DWARF 2 does: the storage unit is an object of the
+            // member's type that holds the field, and the offset counts
+            // from its most significant bit.
+            const std::uint64_t unit_bytes = die.number("DW_AT_byte_size").value_or(m.type.size);
+            const std::uint64_t unit_bits = unit_bytes * 8;
+            if (unit_bits == 0) return m;
+            m.offset = *data_bit_offset / unit_bits * unit_bytes;
+            const std::uint64_t within = *data_bit_offset % unit_bits;
+            m.bit_off = big_endian ? within : unit_bits - within - m.bit_size;
+        } else {
+            m.bit_off = die.number("DW_AT_bit_offset").value_or(0);
         }
     }
-    return nullptr;
-}
-
-std::optional<std::string> name_through_origin(const DwarfDump& dump, const Die& die) {
-    const Die* at = &die;
-    for (int depth = 0; at && depth < 8; ++depth) {
-        if (auto name = at->text("DW_AT_name")) return name;
-        at = origin_of(dump, *at);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::uint64_t> type_through_origin(const DwarfDump& dump, const Die& die) {
-    const Die* at = &die;
-    for (int depth = 0; at && depth < 8; ++depth) {
-        if (auto type = at->reference("DW_AT_type")) return type;
-        at = origin_of(dump, *at);
-    }
-    return std::nullopt;
+    return m;
 }
 
 class MemberCollector {
@@ -160,51 +159,24 @@ public:
         if (!is_aggregate(die->tag) || !visited_.insert(die->offset).second) return;
         for (const Die* child : dump_.children(dump_.index_of(*die))) {
             if (child->tag != "DW_TAG_member") continue;
-            if (child->text("DW_AT_name")) out.push_back(member(*child));
+            if (child->text("DW_AT_name")) out.push_back(describe_member(*child, walker_, big_endian_));
             collect(child->reference("DW_AT_type"), out, depth + 1);
         }
     }
 
 private:
-    ExpectedMember member(const Die& die) {
-        ExpectedMember m;
-        m.die = die.offset;
-        m.name = *die.text("DW_AT_name");
-        m.offset = die.number("DW_AT_data_member_location").value_or(0);
-        m.type = walker_.facts(die.reference("DW_AT_type"));
-        if (auto bits = die.number("DW_AT_bit_size")) {
-            m.bit_field = true;
-            m.bit_size = *bits;
-            if (auto data_bit_offset = die.number("DW_AT_data_bit_offset")) {
-                // Written as DWARF 2 does: the storage unit is an object of the
-                // member's type that holds the field, and the offset counts
-                // from its most significant bit.
-                const std::uint64_t unit_bytes = die.number("DW_AT_byte_size").value_or(m.type.size);
-                const std::uint64_t unit_bits = unit_bytes * 8;
-                if (unit_bits == 0) return m;
-                m.offset = *data_bit_offset / unit_bits * unit_bytes;
-                const std::uint64_t within = *data_bit_offset % unit_bits;
-                m.bit_off = big_endian_ ? within : unit_bits - within - m.bit_size;
-            } else {
-                m.bit_off = die.number("DW_AT_bit_offset").value_or(0);
-            }
-        }
-        return m;
-    }
-
     const DwarfDump& dump_;
     TypeWalker& walker_;
     bool big_endian_;
     std::set<std::uint64_t> visited_;
 };
 
-std::string hex(std::uint64_t value) {
-    std::ostringstream out;
-    out << "0x" << std::hex << std::uppercase << value;
-    return out.str();
-}
-
 }  // namespace
+
+ExpectedMember describe_member(const DwarfDump& dump, const Die& member, bool big_endian) {
+    TypeWalker walker(dump, address_size_of(dump, member));
+    return describe_member(member, walker, big_endian);
+}
 
 std::string written_type_name(const std::string& base_name, std::uint64_t byte_size) {
     std::string name = base_name;
@@ -223,97 +195,96 @@ std::string written_type_name(const std::string& base_name, std::uint64_t byte_s
     return name;
 }
 
-Expectations derive_expectations(const DwarfDump& dump, const NmSymbols& nm, const std::vector<DecodedRow>& rows,
-                                 int elf_machine, bool big_endian) {
+namespace {
+
+// nm names GCC's copies of a function "name.constprop.0", "name.isra.0",
+// "name.part.0", "name.cold", and link-time optimisation may give statics
+// "name.lto_priv.0"; ARM Thumb function symbols may carry bit 0.
+bool nm_has(const NmSymbols& nm, const std::string& name, std::uint64_t address, bool thumb_function) {
+    for (const auto& [symbol, at] : nm) {
+        const bool same_name = symbol == name || symbol.rfind(name + ".", 0) == 0;
+        const bool same_address = at == address || (thumb_function && at == (address | 1));
+        if (same_name && same_address) return true;
+    }
+    return false;
+}
+
+void add_variable(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, const Die& die, bool big_endian) {
+    const auto name = name_through_origin(dump, die);
+    const auto address = fixed_address(dump, die);
+    // Without a fixed address: a declaration, optimised away, or a
+    // constant. At a discarded address: dropped by the linker.
+    if (!name || !address || discarded_address(*address, address_size_of(dump, die))) return;
+    TypeWalker walker(dump, address_size_of(dump, die));
+    ExpectedVariable v;
+    v.die = die.offset;
+    v.name = *name;
+    v.external = external_through_origin(dump, die);
+    v.address = *address;
+    if (!nm_has(nm, v.name, v.address, false))
+        e.tool_disagreements.push_back("variable " + v.name + " at " + hex(v.address) + ": no nm symbol there");
+    const auto type = type_through_origin(dump, die);
+    v.type = walker.facts(type);
+    if (!v.type.ok) e.tool_disagreements.push_back("variable " + v.name + ": type chain broken");
+    MemberCollector members(dump, walker, big_endian);
+    members.collect(type, v.members);
+    v.tree = nested_members(dump, type, big_endian);
+    e.variables.push_back(std::move(v));
+}
+
+void add_function(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, const Die& die) {
+    if (die.attribute("DW_AT_declaration")) return;
+    const auto low_pc = die.number("DW_AT_low_pc");
+    const auto name = name_through_origin(dump, die);
+    // Without low_pc: inlined only, or code in parts (the ranges check
+    // takes those); at a discarded address: dropped by the linker.
+    if (!low_pc || !name || discarded_address(*low_pc, address_size_of(dump, die))) return;
+    ExpectedFunction f;
+    f.die = die.offset;
+    f.name = *name;
+    f.entry = *low_pc;
+    if (!nm_has(nm, f.name, f.entry, e.arm_thumb))
+        e.tool_disagreements.push_back("function " + f.name + " at " + hex(f.entry) + ": no nm symbol there");
+    e.functions.push_back(std::move(f));
+}
+
+// Rows by (file, line). The row that ends a sequence ("-") marks the first
+// address after the code and is no row of any line; rows of discarded code
+// are not expected (line_stops.h).
+std::vector<ExpectedLine> lines_by_number(const std::vector<DecodedRow>& rows,
+                                          const std::vector<AddressRange>& discarded) {
+    std::map<std::pair<std::string, std::uint64_t>, std::set<std::uint64_t>> by_line;
+    for (const auto& row : rows) {
+        // Line 0 (code of no source line) is never written.
+        if (row.end_sequence || row.line == 0 || row.line >= line_limit || within(discarded, row.address)) continue;
+        by_line[{row.file, row.line}].insert(row.address);
+    }
+    std::vector<ExpectedLine> lines;
+    for (auto& [key, addresses] : by_line) lines.push_back({key.first, key.second, addresses});
+    return lines;
+}
+
+}  // namespace
+
+Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool big_endian) {
+    const DwarfDump& dump = tools.dump;
     Expectations e;
     for (const auto& unit : dump.units) e.unit_versions.push_back(unit.version);
     e.arm_thumb = elf_machine == em_arm;
-    std::map<std::string, int> addrx_claims;  // name -> variables already given an nm address
-
-    for (std::size_t i = 0; i < dump.dies.size(); ++i) {
-        const Die& die = dump.dies[i];
+    for (const Die& die : dump.dies) {
         if (die.depth != 1) continue;
-        const int address_size = die.unit < static_cast<int>(dump.units.size()) ? dump.units[die.unit].address_size : 4;
-        TypeWalker walker(dump, address_size);
-
-        if (die.tag == "DW_TAG_variable") {
-            const DumpAttribute* location = die.attribute("DW_AT_location");
-            if (!location) continue;  // a declaration, or optimised away
-            const auto name = name_through_origin(dump, die);
-            if (!name) continue;
-            ExpectedVariable v;
-            v.die = die.offset;
-            v.name = *name;
-            const Die* origin = origin_of(dump, die);
-            v.external = die.attribute("DW_AT_external") || (origin && origin->attribute("DW_AT_external"));
-            const auto range = nm.equal_range(v.name);
-            if (location->value.rfind("DW_OP_addr ", 0) == 0 && location->value.find(',') == std::string::npos) {
-                v.address = *die.number("DW_AT_location");
-            } else if (location->value.rfind("DW_OP_addrx ", 0) == 0 && location->value.find(',') == std::string::npos) {
-                // llvm-dwarfdump leaves the index unresolved: nm's address,
-                // the n-th of that name for the n-th unit that defines it.
-                int n = addrx_claims[v.name]++;
-                auto it = range.first;
-                while (it != range.second && n-- > 0) ++it;
-                if (it == range.second) {
-                    e.tool_disagreements.push_back("variable " + v.name + ": DW_OP_addrx and no nm symbol left");
-                    continue;
-                }
-                v.address = it->second;
-            } else {
-                continue;  // not at a fixed address
-            }
-            bool in_nm = false;
-            for (auto it = range.first; it != range.second; ++it) in_nm |= it->second == v.address;
-            if (!in_nm) e.tool_disagreements.push_back("variable " + v.name + " at " + hex(v.address) + ": no nm symbol there");
-            const auto type = type_through_origin(dump, die);
-            v.type = walker.facts(type);
-            if (!v.type.ok) e.tool_disagreements.push_back("variable " + v.name + ": type chain broken");
-            MemberCollector members(dump, walker, big_endian);
-            members.collect(type, v.members);
-            e.variables.push_back(std::move(v));
-        } else if (die.tag == "DW_TAG_subprogram") {
-            if (die.attribute("DW_AT_declaration")) continue;
-            const auto low_pc = die.number("DW_AT_low_pc");
-            if (!low_pc) continue;  // inlined only, or a declaration
-            const auto name = name_through_origin(dump, die);
-            if (!name) continue;
-            ExpectedFunction f;
-            f.die = die.offset;
-            f.name = *name;
-            f.entry = *low_pc;
-            // nm names GCC's copies of a function "name.constprop.0",
-            // "name.isra.0", "name.part.0"; ARM Thumb symbols may carry bit 0.
-            bool in_nm = false;
-            for (const auto& [symbol, address] : nm) {
-                const bool same_name = symbol == f.name || symbol.rfind(f.name + ".", 0) == 0;
-                const bool same_address = address == f.entry || (e.arm_thumb && address == (f.entry | 1));
-                in_nm |= same_name && same_address;
-            }
-            if (!in_nm) e.tool_disagreements.push_back("function " + f.name + " at " + hex(f.entry) + ": no nm symbol there");
-            e.functions.push_back(std::move(f));
-        }
+        if (die.tag == "DW_TAG_variable") add_variable(e, dump, tools.nm, die, big_endian);
+        if (die.tag == "DW_TAG_subprogram") add_function(e, dump, tools.nm, die);
     }
-
-    // Rows by (file, line). The end of a sequence ("-") is a row of the line
-    // the state machine holds then, which is that of the row before it: the
-    // compilers advance only the address before ending a sequence.
-    std::map<std::pair<std::string, std::uint64_t>, std::set<std::uint64_t>> by_line;
-    const DecodedRow* previous = nullptr;
-    for (const auto& row : rows) {
-        if (row.end_sequence) {
-            if (previous && previous->line > 0 && previous->line < line_limit) {
-                by_line[{previous->file, previous->line}].insert(row.address);
-            }
-            previous = nullptr;
-            continue;
-        }
-        previous = &row;
-        // Line 0 (code of no source line) is never written.
-        if (row.line == 0 || row.line >= line_limit) continue;
-        by_line[{row.file, row.line}].insert(row.address);
+    e.discarded_lines = discarded_sequences(tools.decoded_rows);
+    e.lines = lines_by_number(tools.decoded_rows, e.discarded_lines);
+    e.scope = derive_scope_expectations(dump, elf_machine);
+    for (const auto& entry : e.scope.entries) {
+        if (!nm_has(tools.nm, entry.name, entry.entry, e.arm_thumb))
+            e.tool_disagreements.push_back("function " + entry.name + " in parts, entered at " + hex(entry.entry) +
+                                           ": no nm symbol there");
     }
-    for (auto& [key, addresses] : by_line) e.lines.push_back({key.first, key.second, addresses});
+    e.stops = derive_line_stops(tools.line_tables);
     return e;
 }
 

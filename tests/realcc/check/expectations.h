@@ -3,6 +3,9 @@
 // consulted here.
 #pragma once
 
+#include "line_stops.h"
+#include "member_tree.h"
+#include "scope_expectations.h"
 #include "tool_output.h"
 
 #include <cstdint>
@@ -35,7 +38,8 @@ struct ExpectedVariable {
     std::uint64_t address = 0;
     bool external = false;
     TypeFacts type;
-    std::vector<ExpectedMember> members;
+    std::vector<ExpectedMember> members;  // each structure's members once
+    std::vector<NestedMember> tree;       // every member record, in order
 };
 
 struct ExpectedFunction {
@@ -55,17 +59,30 @@ struct Expectations {
     std::vector<ExpectedVariable> variables;
     std::vector<ExpectedFunction> functions;
     std::vector<ExpectedLine> lines;
+    std::vector<AddressRange> discarded_lines;  // spans of sequences of discarded code
+    ScopeExpectations scope;
+    LineStops stops;
     std::vector<std::string> tool_disagreements;  // where nm and DWARF differ
     std::vector<int> unit_versions;
     std::vector<int> line_versions;
     bool arm_thumb = false;
 };
 
-// The highest line number the line file holds.
+// The line file holds line numbers below this limit only.
 inline constexpr std::uint64_t line_limit = 10000;
 
-Expectations derive_expectations(const DwarfDump& dump, const NmSymbols& nm, const std::vector<DecodedRow>& rows,
-                                 int elf_machine, bool big_endian);
+// What the tools read from one module.
+struct ToolViews {
+    DwarfDump dump;
+    NmSymbols nm;
+    std::vector<DecodedRow> decoded_rows;  // readelf
+    std::vector<LineTable> line_tables;    // llvm-dwarfdump
+};
+
+Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool big_endian);
+
+// A structure member as the member records describe it.
+ExpectedMember describe_member(const DwarfDump& dump, const Die& member, bool big_endian);
 
 // The type name as the symbol file writes it: floating-point names by size,
 // then the short forms of the unsigned and signed integer names.

@@ -47,6 +47,12 @@ std::optional<std::string> run_command(const std::string& command) {
     return output;
 }
 
+std::string hex(std::uint64_t value) {
+    std::ostringstream out;
+    out << "0x" << std::hex << std::uppercase << value;
+    return out.str();
+}
+
 std::string base_name(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -101,6 +107,23 @@ std::optional<std::uint64_t> Die::reference(const std::string& name) const {
     return parse_unsigned(w[0]);
 }
 
+std::vector<AddressRange> Die::ranges(const std::string& name) const {
+    // "0x00000160\n[0x0001012a, 0x0001013c)\n[0x00000001, 0x00000001)"
+    std::vector<AddressRange> result;
+    const DumpAttribute* a = attribute(name);
+    if (!a) return result;
+    const std::string& text = a->value;
+    for (std::size_t open = text.find('['); open != std::string::npos; open = text.find('[', open + 1)) {
+        const std::size_t comma = text.find(',', open);
+        const std::size_t close = text.find(')', open);
+        if (comma == std::string::npos || close == std::string::npos || close < comma) break;
+        const auto begin = parse_unsigned(text.substr(open + 1, comma - open - 1));
+        const auto end = parse_unsigned(trim_left(text.substr(comma + 1, close - comma - 1)));
+        if (begin && end) result.push_back({*begin, *end});
+    }
+    return result;
+}
+
 const Die* DwarfDump::at(std::uint64_t offset) const {
     auto it = by_offset.find(offset);
     return it == by_offset.end() ? nullptr : &dies[it->second];
@@ -126,6 +149,7 @@ DwarfDump parse_dwarfdump(const std::string& text) {
     std::string line;
     int unit_tag_column = -1;
     DumpAttribute* open_attribute = nullptr;
+    std::vector<std::size_t> open_parents;  // the entry at each depth above the current one
     while (std::getline(lines, line)) {
         if (line.rfind("0x", 0) == 0 && line.size() > 12 && line[10] == ':') {
             open_attribute = nullptr;
@@ -142,6 +166,7 @@ DwarfDump parse_dwarfdump(const std::string& text) {
                 if (size != std::string::npos) unit.address_size = static_cast<int>(std::stoul(body.substr(size + 12), nullptr, 16));
                 dump.units.push_back(unit);
                 unit_tag_column = -1;
+                open_parents.clear();
                 continue;
             }
             const std::string tag = words(body).front();
@@ -152,6 +177,12 @@ DwarfDump parse_dwarfdump(const std::string& text) {
             die.tag = tag;
             die.depth = (static_cast<int>(tag_at) - unit_tag_column) / 2;
             die.unit = dump.units.empty() ? 0 : static_cast<int>(dump.units.size()) - 1;
+            if (die.depth < 0) continue;
+            const auto depth = static_cast<std::size_t>(die.depth);
+            if (open_parents.size() > depth) open_parents.resize(depth);
+            const bool in_place = open_parents.size() == depth;
+            if (depth > 0 && in_place) die.parent = open_parents.back();
+            if (die.tag != "NULL" && in_place) open_parents.push_back(dump.dies.size());
             dump.by_offset[die.offset] = dump.dies.size();
             dump.dies.push_back(std::move(die));
             continue;
@@ -177,6 +208,33 @@ DwarfDump parse_dwarfdump(const std::string& text) {
     return dump;
 }
 
+void parse_address_tables(const std::string& text, DwarfDump& dump) {
+    // Address table header: length = 0x0000001c, format = DWARF32, version = 0x0005, addr_size = 0x04, seg_size = 0x00
+    // Addrs: [
+    // 0x00200100
+    // ]
+    // The tables follow one another: each takes 4 bytes of length and its
+    // length, and its entries begin after the 8 bytes of its header.
+    constexpr std::uint64_t header_size = 8;
+    std::istringstream lines(text);
+    std::string line;
+    std::uint64_t table_at = 0;
+    std::vector<std::uint64_t>* table = nullptr;
+    while (std::getline(lines, line)) {
+        const std::string body = trim_left(line);
+        if (body.rfind("Address table header:", 0) == 0) {
+            const std::size_t length_at = body.find("length = ");
+            if (length_at == std::string::npos) break;
+            const auto length = parse_unsigned(words(body.substr(length_at + 9)).front().substr(0, 10));
+            if (!length) break;
+            table = &dump.address_tables[table_at + header_size];
+            table_at += 4 + *length;
+        } else if (table && body.rfind("0x", 0) == 0) {
+            if (auto address = parse_unsigned(words(body).front())) table->push_back(*address);
+        }
+    }
+}
+
 std::vector<DecodedRow> parse_decoded_lines(const std::string& text) {
     // "globals.c    75    0x10000    [view]    [x]"; the end of a sequence has
     // "-" for its line. Lines "CU: path:", "path:" and the column heads are
@@ -189,8 +247,9 @@ std::vector<DecodedRow> parse_decoded_lines(const std::string& text) {
         if (w.size() < 3) continue;
         DecodedRow row;
         row.file = base_name(w[0]);
+        // Address 0 shows as "0", any other with "0x".
         const auto address = parse_unsigned(w[2]);
-        if (!address || w[2].rfind("0x", 0) != 0) continue;
+        if (!address || (w[2].rfind("0x", 0) != 0 && w[2] != "0")) continue;
         row.address = *address;
         if (w[1] == "-") {
             row.end_sequence = true;
@@ -202,6 +261,72 @@ std::vector<DecodedRow> parse_decoded_lines(const std::string& text) {
         rows.push_back(row);
     }
     return rows;
+}
+
+std::string LineTable::file_name(std::uint64_t index) const {
+    auto it = files.find(index);
+    return it == files.end() ? std::string() : it->second;
+}
+
+std::vector<LineTable> parse_line_tables(const std::string& text) {
+    // debug_line[0x00000000]
+    //          version: 5
+    // file_names[  1]:
+    //            name: "kinds.h"
+    // 0x00000058: 04 DW_LNS_set_file (2)                    (an opcode, -v)
+    //             0x0000000000010000     75      1      2   0             0  is_stmt
+    std::vector<LineTable> tables;
+    std::istringstream lines(text);
+    std::string line;
+    // The file_names[] entry whose name comes next, when one does.
+    std::uint64_t file_entry = 0;
+    bool name_next = false;
+    bool set_file = false;
+    while (std::getline(lines, line)) {
+        const std::string body = trim_left(line);
+        if (body.rfind("debug_line[", 0) == 0) {
+            tables.emplace_back();
+            name_next = false;
+            set_file = false;
+            continue;
+        }
+        if (tables.empty()) continue;
+        LineTable& table = tables.back();
+        const auto w = words(body);
+        if (w.empty()) continue;
+        if (w[0] == "version:" && w.size() == 2) {
+            table.version = std::stoi(w[1]);
+        } else if (body.rfind("file_names[", 0) == 0) {
+            const std::size_t close = body.find(']');
+            const auto index = close == std::string::npos ? std::nullopt : parse_unsigned(trim_left(body.substr(11, close - 11)));
+            name_next = index.has_value();
+            file_entry = index.value_or(0);
+        } else if (w[0] == "name:" && name_next) {
+            const std::size_t open = body.find('"');
+            const std::size_t close = body.rfind('"');
+            if (open != std::string::npos && close > open) table.files[file_entry] = base_name(body.substr(open + 1, close - open - 1));
+            name_next = false;
+        } else if (w[0].size() == 11 && w[0].rfind("0x", 0) == 0 && w[0].back() == ':') {
+            if (body.find(" DW_LNS_set_file ") != std::string::npos) set_file = true;
+        } else if (w[0].size() == 18 && w[0].rfind("0x", 0) == 0 && w.size() >= 6) {
+            const auto address = parse_unsigned(w[0]);
+            const auto number = parse_unsigned(w[1]);
+            const auto file = parse_unsigned(w[3]);
+            if (!address || !number || !file) continue;
+            LineTableRow row;
+            row.address = *address;
+            row.line = *number;
+            row.file = *file;
+            for (std::size_t i = 6; i < w.size(); ++i) {
+                row.is_stmt |= w[i] == "is_stmt";
+                row.end_sequence |= w[i] == "end_sequence";
+            }
+            row.after_set_file = set_file;
+            set_file = false;
+            table.rows.push_back(row);
+        }
+    }
+    return tables;
 }
 
 std::vector<int> parse_line_versions(const std::string& text) {

@@ -13,6 +13,12 @@
 
 namespace realcc {
 
+// [begin, end) of code.
+struct AddressRange {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
 // Runs `command` through the shell; its standard output, or nothing when it
 // could not be started or exited with a status other than 0.
 std::optional<std::string> run_command(const std::string& command);
@@ -34,12 +40,17 @@ struct Die {
     std::string tag;           // "DW_TAG_variable", "NULL"
     int depth = 0;             // 0 for the unit entry
     int unit = 0;              // index into DwarfDump::units
+    std::size_t parent = no_parent;  // index into DwarfDump::dies; no_parent for a unit entry
     std::map<std::string, DumpAttribute> attributes;
+    static constexpr std::size_t no_parent = static_cast<std::size_t>(-1);
 
     const DumpAttribute* attribute(const std::string& name) const;
     std::optional<std::string> text(const std::string& name) const;       // ("g_int") -> g_int
     std::optional<std::uint64_t> number(const std::string& name) const;   // first number of the value
     std::optional<std::uint64_t> reference(const std::string& name) const;
+    // Every "[begin, end)" that llvm-dwarfdump lists in the value (the
+    // ranges of DW_AT_ranges), in listed order.
+    std::vector<AddressRange> ranges(const std::string& name) const;
 };
 
 struct DumpUnit {
@@ -51,6 +62,9 @@ struct DwarfDump {
     std::vector<DumpUnit> units;
     std::vector<Die> dies;                         // in stored order
     std::map<std::uint64_t, std::size_t> by_offset;
+    // The address tables of .debug_addr by the offset of their first entry,
+    // which is what a unit's DW_AT_addr_base gives.
+    std::map<std::uint64_t, std::vector<std::uint64_t>> address_tables;
     const Die* at(std::uint64_t offset) const;
     // The entries directly below dies[index].
     std::vector<const Die*> children(std::size_t index) const;
@@ -58,6 +72,8 @@ struct DwarfDump {
 };
 
 DwarfDump parse_dwarfdump(const std::string& text);
+// Adds the tables of llvm-dwarfdump --debug-addr to `dump`.
+void parse_address_tables(const std::string& text, DwarfDump& dump);
 
 // One row of readelf --debug-dump=decodedline.
 struct DecodedRow {
@@ -71,6 +87,27 @@ std::vector<DecodedRow> parse_decoded_lines(const std::string& text);
 // "DWARF Version:" of each line-number program of readelf --debug-dump=rawline.
 std::vector<int> parse_line_versions(const std::string& text);
 
+// The line tables of llvm-dwarfdump --debug-line -v: each row of the state
+// machine, with whether a DW_LNS_set_file opcode came before it since the
+// row before.
+struct LineTableRow {
+    std::uint64_t address = 0;
+    std::uint64_t line = 0;
+    std::uint64_t file = 0;  // index into LineTable::files
+    bool is_stmt = false;
+    bool end_sequence = false;
+    bool after_set_file = false;
+};
+
+struct LineTable {
+    int version = 0;
+    std::map<std::uint64_t, std::string> files;  // index as the rows use it -> base name
+    std::vector<LineTableRow> rows;
+    std::string file_name(std::uint64_t index) const;
+};
+
+std::vector<LineTable> parse_line_tables(const std::string& text);
+
 // One line record of kestrix's line file, with the file line above it.
 struct LineRecord {
     std::string file;  // base name
@@ -81,5 +118,7 @@ struct LineRecord {
 std::vector<LineRecord> parse_line_file(const std::string& text);
 
 std::string base_name(const std::string& path);
+// "0x1A2B": upper-case hexadecimal, as the reports show addresses.
+std::string hex(std::uint64_t value);
 
 }  // namespace realcc
