@@ -152,7 +152,8 @@ void Comparison::stops(const Expectations& e, const std::vector<LineRecord>& wri
     // Where a missed line was written instead, if anywhere.
     auto elsewhere = [&](const std::string& file, std::uint64_t line) -> std::optional<std::uint64_t> {
         for (auto& [key, count] : unmatched) {
-            if (count > 0 && std::get<0>(key) == file && std::get<1>(key) == line) {
+            if (count > 0 && std::get<0>(key) == file && std::get<1>(key) == line &&
+                !within(e.stops.discarded, std::get<2>(key))) {
                 --count;
                 return std::get<2>(key);
             }
