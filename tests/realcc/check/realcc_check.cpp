@@ -229,15 +229,16 @@ std::optional<ToolViews> read_tools(const ModuleEntry& module, const Options& op
     const std::string dwarfdump = shell_quote(options.dwarfdump);
     const std::string readelf = shell_quote(options.readelf);
     const auto nm_text = run_command(shell_quote(module.nm) + " " + file + " 2>/dev/null");
-    const auto dump_text = run_command(dwarfdump + " --debug-info --show-form " + file + " 2>/dev/null");
-    const auto address_text = run_command(dwarfdump + " --debug-addr " + file + " 2>/dev/null");
+    // .debug_info, then .debug_addr, in one run.
+    const auto dump_text = run_command(dwarfdump + " --debug-info --debug-addr --show-form " + file + " 2>/dev/null");
     const auto line_text = run_command(dwarfdump + " --debug-line -v " + file + " 2>/dev/null");
     const auto decoded_text = run_command(readelf + " --debug-dump=decodedline -W " + file + " 2>/dev/null");
     const auto raw_text = run_command(readelf + " --debug-dump=rawline -W " + file + " 2>/dev/null");
-    if (!nm_text || !dump_text || !address_text || !line_text || !decoded_text || !raw_text) return std::nullopt;
+    if (!nm_text || !dump_text || !line_text || !decoded_text || !raw_text) return std::nullopt;
+    const std::size_t addresses_at = std::min(dump_text->find("\n.debug_addr contents:"), dump_text->size());
     ToolViews tools;
-    tools.dump = parse_dwarfdump(*dump_text);
-    parse_address_tables(*address_text, tools.dump);
+    tools.dump = parse_dwarfdump(dump_text->substr(0, addresses_at));
+    parse_address_tables(dump_text->substr(addresses_at), tools.dump);
     tools.nm = parse_nm(*nm_text);
     tools.decoded_rows = parse_decoded_lines(*decoded_text);
     tools.line_tables = parse_line_tables(*line_text);
