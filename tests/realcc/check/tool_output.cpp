@@ -295,7 +295,7 @@ std::vector<LineTable> parse_line_tables(const std::string& text) {
         const auto w = words(body);
         if (w.empty()) continue;
         if (w[0] == "version:" && w.size() == 2) {
-            table.version = std::stoi(w[1]);
+            table.version = static_cast<int>(parse_unsigned(w[1]).value_or(0));
         } else if (body.rfind("file_names[", 0) == 0) {
             const std::size_t close = body.find(']');
             const auto index = close == std::string::npos ? std::nullopt : parse_unsigned(trim_left(body.substr(11, close - 11)));
