@@ -55,7 +55,8 @@ void Comparison::locals(const Expectations& e, const std::vector<WrittenSymbol>&
     std::vector<bool> taken(written.size(), false);
     auto exact = [](const ExpectedLocal& l) {
         return [&l](const Written& w) {
-            return w.name == l.name && w.fstart == l.fstart && w.fend == l.fend && (!l.regn || w.regn == *l.regn);
+            return w.name == l.name && w.fstart == l.fstart && w.fend == l.fend && (!l.regn || w.regn == *l.regn) &&
+                   (!l.pointer || has_kind(w.symbol->head, "POINTER"));
         };
     };
     // Exact matches first, so that a near miss does not take the record of
@@ -70,7 +71,8 @@ void Comparison::locals(const Expectations& e, const std::vector<WrittenSymbol>&
     }
     for (const ExpectedLocal* local : missed) {
         const std::string what = "local " + local->name + " of " + local->function + ": ";
-        const std::string wanted = span_text(local->fstart, local->fend) + (local->regn ? " in " + *local->regn : "");
+        const std::string wanted = span_text(local->fstart, local->fend) + (local->regn ? " in " + *local->regn : "") +
+                                   (local->pointer ? " as a pointer" : "");
         const Written* near = take(written, taken, [&](const Written& w) {
             return w.name == local->name && w.fstart == local->fstart;
         });
@@ -79,8 +81,11 @@ void Comparison::locals(const Expectations& e, const std::vector<WrittenSymbol>&
             disagree(outcome_.locals, what + "no record (the function spans " + wanted + ")");
             continue;
         }
+        const bool as_pointer = has_kind(near->symbol->head, "POINTER");
         disagree(outcome_.locals, what + "written over " + span_text(near->fstart, near->fend) +
-                                      (near->regn.empty() ? "" : " in " + near->regn) + " where DWARF gives " + wanted);
+                                      (near->regn.empty() ? "" : " in " + near->regn) +
+                                      (local->pointer && !as_pointer ? " not as a pointer" : "") + " where DWARF gives " +
+                                      wanted);
     }
     // Once: a further record of a local within its own function's range.
     for (std::size_t i = 0; i < written.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "expectations.h"
 
+#include "cxx_dwarf.h"
 #include "dwarf_tree.h"
 
 #include <cctype>
@@ -35,10 +36,6 @@ bool is_pointer(const std::string& tag) {
            tag == "DW_TAG_rvalue_reference_type";
 }
 
-bool is_aggregate(const std::string& tag) {
-    return tag == "DW_TAG_structure_type" || tag == "DW_TAG_union_type" || tag == "DW_TAG_class_type";
-}
-
 class TypeWalker {
 public:
     TypeWalker(const DwarfDump& dump, int address_size) : dump_(dump), address_size_(address_size) {}
@@ -46,7 +43,7 @@ public:
     TypeFacts facts(std::optional<std::uint64_t> type) {
         TypeFacts result;
         bool ok = true;
-        result.size = size_of(type, 0, ok);
+        result.size = size_of(type, 0, ok, result.sized);
         result.typen = name_of(type, 0, ok);
         if (result.typen.empty()) result.typen = "void";
         result.ok = ok;
@@ -71,25 +68,28 @@ public:
     }
 
 private:
-    std::uint64_t size_of(std::optional<std::uint64_t> type, int depth, bool& ok) const {
+    // `sized` turns false at a type that DWARF gives no size for.
+    std::uint64_t size_of(std::optional<std::uint64_t> type, int depth, bool& ok, bool& sized) const {
         if (!type) return 0;
-        const Die* die = dump_.at(*type);
+        const Die* die = type_entry(dump_, *type);
         if (!die || depth > max_type_depth) {
             ok = false;
             return 0;
         }
         const std::string& tag = die->tag;
-        if (is_qualifier(tag)) return size_of(die->reference("DW_AT_type"), depth + 1, ok);
+        if (is_qualifier(tag)) return size_of(die->reference("DW_AT_type"), depth + 1, ok, sized);
         if (is_pointer(tag)) return die->number("DW_AT_byte_size").value_or(static_cast<std::uint64_t>(address_size_));
         if (tag == "DW_TAG_array_type")
-            return element_count(*die) * size_of(die->reference("DW_AT_type"), depth + 1, ok);
+            return element_count(*die) * size_of(die->reference("DW_AT_type"), depth + 1, ok, sized);
         if (tag == "DW_TAG_subroutine_type") return 0;
-        return die->number("DW_AT_byte_size").value_or(0);
+        const auto size = die->number("DW_AT_byte_size");
+        if (!size) sized = false;
+        return size.value_or(0);
     }
 
     std::string name_of(std::optional<std::uint64_t> type, int depth, bool& ok) const {
         if (!type) return "";
-        const Die* die = dump_.at(*type);
+        const Die* die = type_entry(dump_, *type);
         if (!die || depth > max_type_depth) {
             ok = false;
             return "";
@@ -115,10 +115,10 @@ struct ElfFacts {
     int machine = 0;
 };
 
-ExpectedMember describe_member(const Die& die, TypeWalker& walker, bool big_endian) {
+ExpectedMember describe_member(const DwarfDump& dump, const Die& die, TypeWalker& walker, bool big_endian) {
     ExpectedMember m;
     m.die = die.offset;
-    m.name = die.text("DW_AT_name").value_or("");
+    m.name = member_name(dump, die);
     m.offset = die.number("DW_AT_data_member_location").value_or(0);
     m.type = walker.facts(die.reference("DW_AT_type"));
     if (auto bits = die.number("DW_AT_bit_size")) {
@@ -146,20 +146,19 @@ public:
     MemberCollector(const DwarfDump& dump, TypeWalker& walker, bool big_endian)
         : dump_(dump), walker_(walker), big_endian_(big_endian) {}
 
-    // Every named member reachable from the type, each structure's members
-    // once.
+    // Every named member reachable from the type, base classes among them,
+    // each structure's members once.
     void collect(std::optional<std::uint64_t> type, std::vector<ExpectedMember>& out, int depth = 0) {
         if (!type || depth > max_type_depth) return;
-        const Die* die = dump_.at(*type);
+        const Die* die = type_entry(dump_, *type);
         if (!die) return;
         if (is_qualifier(die->tag) || is_pointer(die->tag) || die->tag == "DW_TAG_array_type") {
             collect(die->reference("DW_AT_type"), out, depth + 1);
             return;
         }
         if (!is_aggregate(die->tag) || !visited_.insert(die->offset).second) return;
-        for (const Die* child : dump_.children(dump_.index_of(*die))) {
-            if (child->tag != "DW_TAG_member") continue;
-            if (child->text("DW_AT_name")) out.push_back(describe_member(*child, walker_, big_endian_));
+        for (const Die* child : layout_members(dump_, *die)) {
+            if (!member_name(dump_, *child).empty()) out.push_back(describe_member(dump_, *child, walker_, big_endian_));
             collect(child->reference("DW_AT_type"), out, depth + 1);
         }
     }
@@ -175,7 +174,7 @@ private:
 
 ExpectedMember describe_member(const DwarfDump& dump, const Die& member, bool big_endian) {
     TypeWalker walker(dump, address_size_of(dump, member));
-    return describe_member(member, walker, big_endian);
+    return describe_member(dump, member, walker, big_endian);
 }
 
 std::string written_type_name(const std::string& base_name, std::uint64_t byte_size) {
@@ -197,20 +196,27 @@ std::string written_type_name(const std::string& base_name, std::uint64_t byte_s
 
 namespace {
 
-// nm names GCC's copies of a function "name.constprop.0", "name.isra.0",
+// nm names GCC's copies of a C function "name.constprop.0", "name.isra.0",
 // "name.part.0", "name.cold", and link-time optimisation may give statics
-// "name.lto_priv.0"; ARM Thumb function symbols may carry bit 0.
-bool nm_has(const NmSymbols& nm, const std::string& name, std::uint64_t address, bool thumb_function) {
+// "name.lto_priv.0"; ARM Thumb function symbols may carry bit 0. Template
+// arguments are compared without their spelling (without_template_arguments).
+const NmSymbol* nm_symbol(const NmSymbols& nm, const std::string& name, std::uint64_t address, bool thumb_function) {
+    const std::string plain = without_template_arguments(name);
     for (const auto& [symbol, at] : nm) {
-        const bool same_name = symbol == name || symbol.rfind(name + ".", 0) == 0;
-        const bool same_address = at == address || (thumb_function && at == (address | 1));
-        if (same_name && same_address) return true;
+        const std::string symbol_plain = without_template_arguments(symbol);
+        const bool same_name = symbol_plain == plain || symbol_plain.rfind(plain + ".", 0) == 0;
+        const bool same_address = at.address == address || (thumb_function && at.address == (address | 1));
+        if (same_name && same_address) return &at;
     }
-    return false;
+    return nullptr;
+}
+
+bool nm_has(const NmSymbols& nm, const std::string& name, std::uint64_t address, bool thumb_function) {
+    return nm_symbol(nm, name, address, thumb_function) != nullptr;
 }
 
 void add_variable(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, const Die& die, bool big_endian) {
-    const auto name = name_through_origin(dump, die);
+    const auto name = qualified_name(dump, die);
     const auto address = fixed_address(dump, die);
     // Without a fixed address: a declaration, optimised away, or a
     // constant. At a discarded address: dropped by the linker.
@@ -221,11 +227,20 @@ void add_variable(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, c
     v.name = *name;
     v.external = external_through_origin(dump, die);
     v.address = *address;
-    if (!nm_has(nm, v.name, v.address, false))
-        e.tool_disagreements.push_back("variable " + v.name + " at " + hex(v.address) + ": no nm symbol there");
     const auto type = type_through_origin(dump, die);
     v.type = walker.facts(type);
     if (!v.type.ok) e.tool_disagreements.push_back("variable " + v.name + ": type chain broken");
+    const NmSymbol* symbol = nm_symbol(nm, v.name, v.address, false);
+    if (!symbol) {
+        e.tool_disagreements.push_back("variable " + v.name + " at " + hex(v.address) + ": no nm symbol there");
+    } else if (!v.type.sized && symbol->size) {
+        v.type.size = *symbol->size;
+    } else if (!v.type.sized) {
+        e.tool_disagreements.push_back("variable " + v.name + ": neither DWARF nor nm gives its size");
+    } else if (symbol->size && *symbol->size != v.type.size) {
+        e.tool_disagreements.push_back("variable " + v.name + ": nm gives size " + std::to_string(*symbol->size) +
+                                       ", DWARF " + std::to_string(v.type.size));
+    }
     MemberCollector members(dump, walker, big_endian);
     members.collect(type, v.members);
     v.tree = nested_members(dump, type, big_endian);
@@ -235,7 +250,7 @@ void add_variable(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, c
 void add_function(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, const Die& die) {
     if (die.attribute("DW_AT_declaration")) return;
     const auto low_pc = die.number("DW_AT_low_pc");
-    const auto name = name_through_origin(dump, die);
+    const auto name = qualified_name(dump, die);
     // Without low_pc: inlined only, or code in parts (the ranges check
     // takes those); at a discarded address: dropped by the linker.
     if (!low_pc || !name || discarded_address(*low_pc, address_size_of(dump, die))) return;
@@ -271,8 +286,10 @@ Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool b
     Expectations e;
     for (const auto& unit : dump.units) e.unit_versions.push_back(unit.version);
     e.arm_thumb = elf_machine == em_arm;
+    // The objects and functions of the program: at a unit's top level or
+    // in its namespaces (a class holds declarations only).
     for (const Die& die : dump.dies) {
-        if (die.depth != 1) continue;
+        if ((die.tag != "DW_TAG_variable" && die.tag != "DW_TAG_subprogram") || !at_namespace_scope(dump, die)) continue;
         if (die.tag == "DW_TAG_variable") add_variable(e, dump, tools.nm, die, big_endian);
         if (die.tag == "DW_TAG_subprogram") add_function(e, dump, tools.nm, die);
     }

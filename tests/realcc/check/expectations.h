@@ -20,11 +20,15 @@ struct TypeFacts {
     std::uint64_t size = 0;  // bytes of the whole object
     std::string typen;       // the base type's name as written, "void" for none
     bool ok = true;          // false: the chain could not be followed
+    // False when the chain ends in a type whose size DWARF leaves to the
+    // reader (nullptr_t's DW_TAG_unspecified_type, a pointer to member
+    // without DW_AT_byte_size): an object's size is then nm's.
+    bool sized = true;
 };
 
 struct ExpectedMember {
     std::uint64_t die = 0;
-    std::string name;
+    std::string name;           // a base class's part is named after the base (cxx_dwarf.h)
     std::uint64_t offset = 0;  // byte offset of the member (of its storage unit for a bit field)
     bool bit_field = false;
     std::uint64_t bit_off = 0;  // from the most significant bit of the storage unit
@@ -34,7 +38,7 @@ struct ExpectedMember {
 
 struct ExpectedVariable {
     std::uint64_t die = 0;
-    std::string name;
+    std::string name;  // qualified (cxx_dwarf.h)
     std::uint64_t address = 0;
     bool external = false;
     TypeFacts type;
@@ -44,7 +48,7 @@ struct ExpectedVariable {
 
 struct ExpectedFunction {
     std::uint64_t die = 0;
-    std::string name;
+    std::string name;  // qualified (cxx_dwarf.h)
     std::uint64_t entry = 0;
 };
 

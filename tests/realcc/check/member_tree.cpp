@@ -1,5 +1,6 @@
 #include "member_tree.h"
 
+#include "cxx_dwarf.h"
 #include "expectations.h"
 
 #include <algorithm>
@@ -25,10 +26,6 @@ bool is_pointer(const std::string& tag) {
     return tag == "DW_TAG_pointer_type" || tag == "DW_TAG_reference_type" || tag == "DW_TAG_rvalue_reference_type";
 }
 
-bool is_aggregate(const std::string& tag) {
-    return tag == "DW_TAG_structure_type" || tag == "DW_TAG_union_type" || tag == "DW_TAG_class_type";
-}
-
 // Where a type chain ends, if in a structure or union, and whether a
 // pointer lies on the way.
 struct ChainEnd {
@@ -39,7 +36,7 @@ struct ChainEnd {
 ChainEnd follow_chain(const DwarfDump& dump, std::optional<std::uint64_t> type) {
     ChainEnd end;
     for (int step = 0; type && step < max_chain; ++step) {
-        const Die* die = dump.at(*type);
+        const Die* die = type_entry(dump, *type);
         if (!die) break;
         if (is_aggregate(die->tag)) {
             end.aggregate = die;
@@ -68,9 +65,7 @@ private:
     void expand(const Die& aggregate, int nest) {
         if (open_.size() >= max_open_structures) return;
         open_.push_back(aggregate.offset);
-        for (const Die* child : dump_.children(dump_.index_of(aggregate))) {
-            if (child->tag == "DW_TAG_member") member(*child, nest);
-        }
+        for (const Die* child : layout_members(dump_, aggregate)) member(*child, nest);
         open_.pop_back();
     }
 
@@ -79,7 +74,7 @@ private:
         const bool open = end.aggregate && std::count(open_.begin(), open_.end(), end.aggregate->offset) != 0;
         {
             NestedMember m;
-            m.name = die.text("DW_AT_name").value_or("");
+            m.name = member_name(dump_, die);
             m.offset = describe_member(dump_, die, big_endian_).offset;
             m.nest = nest;
             if (open) {

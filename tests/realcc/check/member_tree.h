@@ -9,7 +9,9 @@
 // structure (a pointer to one where a pointer is on the way) with its
 // struct_len, and has no members below it. A member's nest is its depth
 // below the variable; a member without a name is not written, but its own
-// members are, one level deeper.
+// members are, one level deeper. A base class is a member named after the
+// base at its offset, with the base's members beneath it; a type that its
+// unit only declares is expanded from its complete entry (cxx_dwarf.h).
 #pragma once
 
 #include "tool_output.h"

@@ -228,9 +228,10 @@ std::optional<ToolViews> read_tools(const ModuleEntry& module, const Options& op
     const std::string file = shell_quote(std::filesystem::absolute(module.file).string());
     const std::string dwarfdump = shell_quote(options.dwarfdump);
     const std::string readelf = shell_quote(options.readelf);
-    const auto nm_text = run_command(shell_quote(module.nm) + " " + file + " 2>/dev/null");
-    // .debug_info, then .debug_addr, in one run.
-    const auto dump_text = run_command(dwarfdump + " --debug-info --debug-addr --show-form " + file + " 2>/dev/null");
+    const auto nm_text = run_command(shell_quote(module.nm) + " -C -S " + file + " 2>/dev/null");
+    // .debug_info, .debug_types, then .debug_addr, in one run.
+    const auto dump_text =
+        run_command(dwarfdump + " --debug-info --debug-types --debug-addr --show-form " + file + " 2>/dev/null");
     const auto line_text = run_command(dwarfdump + " --debug-line -v " + file + " 2>/dev/null");
     const auto decoded_text = run_command(readelf + " --debug-dump=decodedline -W " + file + " 2>/dev/null");
     const auto raw_text = run_command(readelf + " --debug-dump=rawline -W " + file + " 2>/dev/null");

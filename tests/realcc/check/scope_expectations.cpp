@@ -1,5 +1,6 @@
 #include "scope_expectations.h"
 
+#include "cxx_dwarf.h"
 #include "dwarf_tree.h"
 
 #include <sstream>
@@ -98,6 +99,27 @@ std::optional<std::string> expected_register_text(const Die& variable, const Die
 
 bool is_variable(const std::string& tag) { return tag == "DW_TAG_variable" || tag == "DW_TAG_formal_parameter"; }
 
+// Longest chain of typedefs and qualifiers followed to a pointer; more is
+// a loop.
+constexpr int max_qualifier_chain = 64;
+
+// A pointer, a reference or an rvalue reference, through typedefs and
+// qualifiers ("Motor *const", C++'s `this` as GCC describes it).
+bool is_pointer_type(const DwarfDump& dump, std::optional<std::uint64_t> type) {
+    for (int step = 0; type && step < max_qualifier_chain; ++step) {
+        const Die* die = dump.at(*type);
+        if (!die) return false;
+        const std::string& tag = die->tag;
+        if (tag == "DW_TAG_pointer_type" || tag == "DW_TAG_reference_type" || tag == "DW_TAG_rvalue_reference_type")
+            return true;
+        if (tag != "DW_TAG_typedef" && tag != "DW_TAG_const_type" && tag != "DW_TAG_volatile_type" &&
+            tag != "DW_TAG_restrict_type" && tag != "DW_TAG_atomic_type")
+            return false;
+        type = die->reference("DW_AT_type");
+    }
+    return false;
+}
+
 // An out-of-line function with code, or nothing.
 std::optional<CodeSpan> function_code(const DwarfDump& dump, const Die& function) {
     if (function.tag != "DW_TAG_subprogram" || function.attribute("DW_AT_declaration")) return std::nullopt;
@@ -110,7 +132,7 @@ public:
 
     ScopeExpectations run() {
         for (const Die& die : dump_.dies) {
-            if (is_unit(die.tag) && die.depth == 0)
+            if (die.tag == "DW_TAG_compile_unit" && die.depth == 0)
                 unit(die);
             else if (die.tag == "DW_TAG_subprogram")
                 function(die);
@@ -136,7 +158,7 @@ private:
 
     void function(const Die& die) {
         const auto code = function_code(dump_, die);
-        const auto name = name_through_origin(dump_, die);
+        const auto name = qualified_name(dump_, die);
         if (!code || !name) return;
         out_.accountable.push_back({Accountable::Kind::placed, die.offset, {*name}, code->entry, 0});
         if (die.attribute("DW_AT_ranges")) out_.entries.push_back({die.offset, *name, code->entry});
@@ -156,8 +178,9 @@ private:
 
     void variable(const Die& die) {
         if (!has_location(die)) return;  // optimised away, a constant only, or a declaration
-        const auto name = name_through_origin(dump_, die);
         const Die* holder = holder_of(dump_, die);
+        // An object of the program has its qualified name, a local its own.
+        const auto name = holder && is_unit(holder->tag) ? qualified_name(dump_, die) : name_through_origin(dump_, die);
         if (!name || !holder || holder->tag == "DW_TAG_inlined_subroutine") return;
         const auto address = leading_address(dump_, die);
         if (address && discarded_address(*address, address_size_of(dump_, die))) return;
@@ -186,9 +209,10 @@ private:
         ExpectedLocal local;
         local.die = die.offset;
         local.name = *name;
-        local.function = name_through_origin(dump_, *holder).value_or("?");
+        local.function = qualified_name(dump_, *holder).value_or("?");
         local.fstart = code->entry;
         local.fend = code->high;
+        local.pointer = is_pointer_type(dump_, type_through_origin(dump_, die));
         if (!address) local.regn = expected_register_text(die, *holder, elf_machine_);
         out_.locals.push_back(std::move(local));
     }

@@ -19,17 +19,21 @@ namespace realcc {
 struct ExpectedLocal {
     std::uint64_t die = 0;
     std::string name;
-    std::string function;
+    std::string function;  // qualified (cxx_dwarf.h)
     std::uint64_t fstart = 0;  // the function's entry
     std::uint64_t fend = 0;    // the end of its code
     // The register text of a location in one register or at an offset from
     // one (directly, or through a frame base that is a register); none when
     // the location is anything else.
     std::optional<std::string> regn;
+    // A pointer or a reference (C++'s `this` among them): written as a
+    // pointer.
+    bool pointer = false;
 };
 
 // A record that carries the range of its unit: the unit itself, a function
-// local to it, or a variable at a fixed address at its top level.
+// local to it, or a variable at a fixed address at its top level or in its
+// namespaces. Functions and variables by their qualified names.
 struct ExpectedScope {
     enum class Kind { unit, static_function, file_static };
     Kind kind = Kind::unit;
