@@ -101,6 +101,18 @@ std::vector<const Die*> layout_members(const DwarfDump& dump, const Die& aggrega
     return members;
 }
 
+std::set<std::uint64_t> repeated_functions(const DwarfDump& dump) {
+    std::set<std::pair<std::string, std::uint64_t>> described;
+    std::set<std::uint64_t> repeated;
+    for (const Die& die : dump.dies) {
+        if (die.tag != "DW_TAG_subprogram" || die.attribute("DW_AT_declaration")) continue;
+        const auto span = code_span(die, address_size_of(dump, die));
+        const auto name = qualified_name(dump, die);
+        if (span && name && !described.insert({*name, span->entry}).second) repeated.insert(die.offset);
+    }
+    return repeated;
+}
+
 std::string member_name(const DwarfDump& dump, const Die& member) {
     if (member.tag != "DW_TAG_inheritance") return member.text("DW_AT_name").value_or("");
     const auto type = member.reference("DW_AT_type");

@@ -7,6 +7,7 @@
 #include "tool_output.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ void index_complete_types(DwarfDump& dump);
 // static data members (a DW_TAG_member with DW_AT_declaration, or
 // DWARF 5's DW_TAG_variable) nor its member functions.
 std::vector<const Die*> layout_members(const DwarfDump& dump, const Die& aggregate);
+
+// The subprogram entries that describe a function an earlier entry of the
+// dump already describes: the same qualified name entered at the same
+// address. An inline function or a template's member function is compiled
+// into every unit that uses it; the linker keeps one copy, and GNU ld
+// resolves the addresses in the other units' descriptions to that copy
+// (ld.lld writes 0 or its marks, dwarf_tree.h). It is one function, and its
+// parameters and locals are those of one description.
+std::set<std::uint64_t> repeated_functions(const DwarfDump& dump);
 
 // A layout member's name: DW_AT_name, or for a base class the name of the
 // base class as DWARF gives it ("Frame", "ring<int, 8>"), the name that a

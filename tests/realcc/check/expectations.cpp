@@ -211,6 +211,19 @@ const NmSymbol* nm_symbol(const NmSymbols& nm, const std::string& name, std::uin
     return nullptr;
 }
 
+// Whether the type, through typedefs and qualifiers, is a declaration of a
+// class, structure or union.
+bool declares_only(const DwarfDump& dump, std::optional<std::uint64_t> type) {
+    for (int step = 0; type && step < max_type_depth; ++step) {
+        const Die* die = dump.at(*type);
+        if (!die) return false;
+        if (is_aggregate(die->tag)) return die->attribute("DW_AT_declaration") != nullptr;
+        if (!is_qualifier(die->tag)) return false;
+        type = die->reference("DW_AT_type");
+    }
+    return false;
+}
+
 bool nm_has(const NmSymbols& nm, const std::string& name, std::uint64_t address, bool thumb_function) {
     return nm_symbol(nm, name, address, thumb_function) != nullptr;
 }
@@ -241,14 +254,16 @@ void add_variable(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, c
         e.tool_disagreements.push_back("variable " + v.name + ": nm gives size " + std::to_string(*symbol->size) +
                                        ", DWARF " + std::to_string(v.type.size));
     }
+    v.declared_type = declares_only(dump, type);
     MemberCollector members(dump, walker, big_endian);
     members.collect(type, v.members);
     v.tree = nested_members(dump, type, big_endian);
     e.variables.push_back(std::move(v));
 }
 
-void add_function(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, const Die& die) {
-    if (die.attribute("DW_AT_declaration")) return;
+void add_function(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, const Die& die,
+                  const std::set<std::uint64_t>& repeated) {
+    if (die.attribute("DW_AT_declaration") || repeated.count(die.offset)) return;
     const auto low_pc = die.number("DW_AT_low_pc");
     const auto name = qualified_name(dump, die);
     // Without low_pc: inlined only, or code in parts (the ranges check
@@ -288,10 +303,11 @@ Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool b
     e.arm_thumb = elf_machine == em_arm;
     // The objects and functions of the program: at a unit's top level or
     // in its namespaces (a class holds declarations only).
+    const auto repeated = repeated_functions(dump);
     for (const Die& die : dump.dies) {
         if ((die.tag != "DW_TAG_variable" && die.tag != "DW_TAG_subprogram") || !at_namespace_scope(dump, die)) continue;
         if (die.tag == "DW_TAG_variable") add_variable(e, dump, tools.nm, die, big_endian);
-        if (die.tag == "DW_TAG_subprogram") add_function(e, dump, tools.nm, die);
+        if (die.tag == "DW_TAG_subprogram") add_function(e, dump, tools.nm, die, repeated);
     }
     e.discarded_lines = discarded_sequences(tools.decoded_rows);
     e.lines = lines_by_number(tools.decoded_rows, e.discarded_lines);

@@ -44,6 +44,9 @@ struct ExpectedVariable {
     TypeFacts type;
     std::vector<ExpectedMember> members;  // each structure's members once
     std::vector<NestedMember> tree;       // every member record, in order
+    // Its unit only declares its class, structure or union: the size and
+    // the members come from the complete entry (cxx_dwarf.h).
+    bool declared_type = false;
 };
 
 struct ExpectedFunction {

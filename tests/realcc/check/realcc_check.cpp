@@ -6,12 +6,14 @@
 //                [--forms] [--expect]
 //
 // For each module, in the categories that the tools list symbols by:
-// every global and file-static variable has a record whose name and
+// every global and file-static variable (in C++ every object at namespace
+// scope, static data members included) has a record whose name and
 // location equal nm's symbol and address, whose size equals the size DWARF
-// gives and whose typen is the base type its DWARF type chain ends in;
-// every function has a record with its name and entry address; every
-// member of a structure reached from a variable has its name, offset and
-// size.
+// gives (nm's where DWARF leaves it open) and whose typen is the base type
+// its DWARF type chain ends in; every function has a record with its name
+// and entry address; every member of a structure reached from a variable
+// has its name, offset and size, a base class being a member named after
+// it. C++ names are qualified as cxx_dwarf.h tells.
 //
 // And in the categories of what a debugger relies on (scope_expectations.h,
 // line_stops.h, member_tree.h): every (file, line) row of the decoded line
@@ -19,7 +21,8 @@
 // row addresses, and the line file has no record the table lacks (lines);
 // each line is written once per group of rows at the address a debugger
 // stops at (stops); each local and parameter in its function's range, in
-// its register (locals); units, functions local to them and file statics
+// its register, a pointer or reference (C++'s this) as a pointer (locals);
+// units, functions local to them and file statics
 // with the unit's range, functions in parts at their entry (ranges); every
 // symbol written stands for an entry with code or a location (accounted);
 // every member under the entry it belongs to, at its nest (nesting).
@@ -30,11 +33,13 @@
 // disagreement listed in known_disagreements (comparison.cpp) with its
 // reason is excused.
 //
-// --tools-only checks the module itself instead: nm and DWARF agree, every
-// kind of symbol and line is there, readelf and llvm-dwarfdump decode the
-// same line rows, and the units have the requested DWARF version. --plain
-// runs kestrix without -g. --forms lists the attribute forms the compiler
-// used, --expect what the checker expects.
+// --tools-only checks the module itself instead: nm and DWARF agree (on
+// names, addresses and sizes), every kind of symbol and line is there (in
+// a C++ module also qualified names, base classes, an object of a class its
+// unit only declares, and type units where they were asked for), readelf
+// and llvm-dwarfdump decode the same line rows, and the units have the
+// requested DWARF version. --plain runs kestrix without -g. --forms lists
+// the attribute forms the compiler used, --expect what the checker expects.
 #include "comparison.h"
 #include "expectations.h"
 #include "tool_output.h"
@@ -150,7 +155,7 @@ void print_expectations(const Expectations& e) {
     }
     for (const auto& l : e.scope.locals) {
         std::cout << "    local " << l.name << " of " << l.function << " " << hex(l.fstart) << ".." << hex(l.fend)
-                  << (l.regn ? " " + *l.regn : "") << "\n";
+                  << (l.regn ? " " + *l.regn : "") << (l.pointer ? " pointer" : "") << "\n";
     }
     for (const auto& s : e.scope.scopes)
         std::cout << "    range of " << s.names.back() << " at " << hex(s.location) << ": " << hex(s.fstart) << ".."
@@ -196,6 +201,34 @@ std::vector<std::string> compare_line_decoders(const std::vector<DecodedRow>& re
     return differences;
 }
 
+bool is_cxx(const DwarfDump& dump) {
+    for (const auto& die : dump.dies) {
+        if (die.tag == "DW_TAG_compile_unit" && die.attribute("DW_AT_language") &&
+            die.attribute("DW_AT_language")->value.find("C_plus_plus") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// What a C++ module is built to show, missing from it.
+std::vector<std::string> missing_cxx_kinds(const ModuleEntry& module, const Expectations& e, const DwarfDump& dump) {
+    bool qualified = false, base = false, declared = false, type_units = false;
+    for (const auto& v : e.variables) {
+        qualified |= v.name.find("::") != std::string::npos;
+        declared |= v.declared_type;
+        for (const auto& m : v.members) base |= dump.at(m.die) && dump.at(m.die)->tag == "DW_TAG_inheritance";
+    }
+    for (const auto& f : e.functions) qualified |= f.name.find("::") != std::string::npos;
+    for (const auto& unit : dump.units) type_units |= unit.signature.has_value();
+    std::vector<std::string> missing;
+    if (!qualified) missing.push_back("tools: no qualified name");
+    if (!base) missing.push_back("tools: no base class among the members");
+    if (!declared) missing.push_back("tools: no object of a class that its unit only declares");
+    if (module.debug_option.find("-fdebug-types-section") != std::string::npos && !type_units)
+        missing.push_back("tools: no type unit");
+    return missing;
+}
+
 void check_tools(const ModuleEntry& module, const Expectations& e, const ToolViews& tools, Outcome& outcome) {
     for (const auto& d : e.tool_disagreements) outcome.failures.push_back("tools: " + d);
     for (auto& d : compare_line_decoders(tools.decoded_rows, tools.line_tables)) outcome.failures.push_back(d);
@@ -203,6 +236,9 @@ void check_tools(const ModuleEntry& module, const Expectations& e, const ToolVie
     for (const auto& v : e.variables) members += v.members.size();
     if (e.variables.empty() || e.functions.empty() || members == 0 || e.lines.empty())
         outcome.failures.push_back("tools: the module lacks variables, functions, members or lines");
+    if (is_cxx(tools.dump)) {
+        for (auto& d : missing_cxx_kinds(module, e, tools.dump)) outcome.failures.push_back(d);
+    }
     if (module.debug_option.rfind("-gdwarf-", 0) == 0) {
         const int wanted = std::stoi(module.debug_option.substr(8));
         for (int v : e.unit_versions)
@@ -317,11 +353,20 @@ Outcome check_module(const ModuleEntry& module, const Options& options) {
     return outcome;
 }
 
+// "-gdwarf-4 -fdebug-types-section" shown as "-gdwarf-4 types".
+std::string option_text(const std::string& debug_option) {
+    const std::string types = " -fdebug-types-section";
+    std::string text = debug_option;
+    const std::size_t at = text.find(types);
+    if (at != std::string::npos) text.replace(at, types.size(), " types");
+    return text;
+}
+
 std::string report_line(const ModuleEntry& module, const Outcome& outcome, bool with_debugger_categories) {
     char text[160];
-    std::snprintf(text, sizeof text, "%-12s %-6s %-9s units v%-3s lines v%-3s", module.compiler.c_str(),
-                  module.level.c_str(), module.debug_option.c_str(), versions_text(outcome.unit_versions).c_str(),
-                  versions_text(outcome.line_versions).c_str());
+    std::snprintf(text, sizeof text, "%-15s %-6s %-15s units v%-3s lines v%-3s", module.compiler.c_str(),
+                  module.level.c_str(), option_text(module.debug_option).c_str(),
+                  versions_text(outcome.unit_versions).c_str(), versions_text(outcome.line_versions).c_str());
     std::string line = text;
     auto add = [&](const std::string& name, const Tally& tally) {
         std::snprintf(text, sizeof text, " %s %-9s", name.c_str(), tally.text().c_str());
@@ -363,7 +408,7 @@ public:
         std::cout << "\nAgreement by compiler and level:\n";
         for (const auto& [key, row] : rows_) {
             char text[64];
-            std::snprintf(text, sizeof text, "%-12s %-6s", key.first.c_str(), key.second.c_str());
+            std::snprintf(text, sizeof text, "%-15s %-6s", key.first.c_str(), key.second.c_str());
             std::cout << text;
             for (const auto& cell : row) {
                 const double percent = cell.total == 0 ? 100.0 : 100.0 * cell.ok / cell.total;

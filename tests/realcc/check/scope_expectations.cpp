@@ -3,6 +3,7 @@
 #include "cxx_dwarf.h"
 #include "dwarf_tree.h"
 
+#include <set>
 #include <sstream>
 
 namespace realcc {
@@ -128,7 +129,8 @@ std::optional<CodeSpan> function_code(const DwarfDump& dump, const Die& function
 
 class ScopeWalk {
 public:
-    ScopeWalk(const DwarfDump& dump, int elf_machine) : dump_(dump), elf_machine_(elf_machine) {}
+    ScopeWalk(const DwarfDump& dump, int elf_machine)
+        : dump_(dump), elf_machine_(elf_machine), repeated_(repeated_functions(dump)) {}
 
     ScopeExpectations run() {
         for (const Die& die : dump_.dies) {
@@ -157,6 +159,7 @@ private:
     }
 
     void function(const Die& die) {
+        if (repeated_.count(die.offset)) return;
         const auto code = function_code(dump_, die);
         const auto name = qualified_name(dump_, die);
         if (!code || !name) return;
@@ -194,6 +197,7 @@ private:
             }
             return;
         }
+        if (repeated_.count(holder->offset)) return;
         const auto code = function_code(dump_, *holder);
         if (!code) {
             // A static local of a function without code of its own (every
@@ -219,6 +223,7 @@ private:
 
     const DwarfDump& dump_;
     int elf_machine_;
+    std::set<std::uint64_t> repeated_;  // repeated_functions
     ScopeExpectations out_;
 };
 

@@ -13,12 +13,6 @@ namespace {
 
 constexpr int em_riscv = 243;
 
-std::string addr(std::uint64_t value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "[DW_FORM_addr]\t(0x%08llx)", static_cast<unsigned long long>(value));
-    return text;
-}
-
 // Unit s.c over 0x1000..0x1100 with: f (0x1000, 0x20 bytes, frame base R8)
 // holding a parameter on the frame, a block's register local, a constant,
 // a static local and an inlined copy of g; g's abstract instance with its
