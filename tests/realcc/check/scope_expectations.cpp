@@ -162,6 +162,13 @@ private:
         if (repeated_.count(die.offset)) return;
         const auto code = function_code(dump_, die);
         const auto name = qualified_name(dump_, die);
+        if (code && !name) {
+            // Named by its linkage name only (Clang's _GLOBAL__sub_I_<unit>,
+            // which runs a unit's constructors): a record of that name is
+            // no invention, but none is called for.
+            if (auto linkage = die.text("DW_AT_linkage_name"))
+                out_.accountable.push_back({Accountable::Kind::placed, die.offset, {*linkage}, code->entry, 0});
+        }
         if (!code || !name) return;
         out_.accountable.push_back({Accountable::Kind::placed, die.offset, {*name}, code->entry, 0});
         if (die.attribute("DW_AT_ranges")) out_.entries.push_back({die.offset, *name, code->entry});

@@ -18,7 +18,7 @@ constexpr int em_riscv = 243;
 // a static local and an inlined copy of g; g's abstract instance with its
 // static local `count`, and its out-of-line copy at 0x1040; h in two parts, the cold one first in memory;
 // `dead`, which the linker dropped; a file static, an external variable and
-// one at a discarded address.
+// one at a discarded address; a function named by its linkage name only.
 DwarfDump scoped_unit() {
     DumpText d;
     d.entry(0x0b, 0, "DW_TAG_compile_unit",
@@ -61,7 +61,10 @@ DwarfDump scoped_unit() {
                {{"DW_AT_name", str("g_ext")}, {"DW_AT_external", "[DW_FORM_flag_present]\t(true)"},
                 {"DW_AT_location", expr("DW_OP_addr 0x2008")}})
         .entry(0x88, 1, "DW_TAG_variable", {{"DW_AT_name", str("gone")}, {"DW_AT_location", expr("DW_OP_addr 0x0")}})
-        .entry(0x8c, 1, "NULL");
+        .entry(0x8c, 1, "DW_TAG_subprogram",
+               {{"DW_AT_linkage_name", str("_GLOBAL__sub_I_s.c")}, {"DW_AT_artificial", flag()},
+                {"DW_AT_low_pc", addr(0x10f0)}, {"DW_AT_high_pc", data(0x10)}})
+        .entry(0x90, 1, "NULL");
     return parse_dwarfdump(d.text());
 }
 
@@ -106,8 +109,8 @@ TEST(ScopeExpectations, OnlyEntriesWithCodeOrALocationMayMakeASymbol) {
     std::sort(names.begin(), names.end());
     // g's static local once, from its abstract instance, not again from
     // the copy inlined into f.
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"a", "b", "count", "f", "g", "g_ext", "h", "k", "p", "s.c", "s_file", "v"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"_GLOBAL__sub_I_s.c", "a", "b", "count", "f", "g", "g_ext", "h", "k", "p",
+                                               "s.c", "s_file", "v"}));
 }
 
 }  // namespace
