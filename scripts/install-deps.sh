@@ -9,8 +9,8 @@
 #                 program's tests
 #   --cross       the default, and the cross compilers and tools that build
 #                 and read the real-compiler modules of tests/realcc: GCC for
-#                 ARM Cortex-M, SH-4, PowerPC and MIPS with their binutils,
-#                 ld.lld for Clang's output, and llvm-dwarfdump
+#                 ARM Cortex-M (C and C++), SH-4, PowerPC and MIPS with their
+#                 binutils, ld.lld for Clang's output, and llvm-dwarfdump
 set -euo pipefail
 build=(cmake ninja-build g++)
 testing=(libgtest-dev clang libclang-rt-14-dev lintian groff-base man-db dpkg-dev)
