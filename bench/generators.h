@@ -14,6 +14,13 @@ std::string generate_elf(unsigned scale, bool dwarf2_loc_lengths = false);
 // ELF with DWARF 4 as GCC writes it for a little-endian ARM target: what the
 // standard reading ("-g") is for.
 std::string generate_elf_standard(unsigned scale);
+// ELF with DWARF 4 as GCC writes it for a C library amalgamated into one
+// large unit: a dense graph of structures pointing at one another, tens of
+// thousands of parameters and locals pointing at them, source files of far
+// more than 9999 lines ("-g").
+std::string generate_elf_realcode(unsigned scale);
+// The same shape in a few kilobytes, a seed for the fuzzer.
+std::string generate_elf_realcode_seed();
 std::string generate_ieee695(unsigned scale);
 
 }  // namespace kestrix::bench

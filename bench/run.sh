@@ -5,11 +5,22 @@
 # against the I/O floor (reading the input and writing as many bytes as the
 # two output files hold); for ELF the trace run ("-d") against the plain one
 # and against its own I/O floor, and llvm-dwarfdump on the same module (the
-# ~100 MB one); for the
-# standard-DWARF module the
-# "-g" reading against the default reading, per MB.
-#   bench/run.sh [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-smallest] [format...]
-#     format: sysrof elf ieee695 elf-standard (default: all four)
+# ~100 MB one); for the standard-DWARF module the "-g" reading against the
+# default reading, per MB; for the real-code-shaped module (elf-realcode:
+# one large unit, structures pointing at one another) "-g" against its own
+# I/O floor with llvm-dwarfdump beside it, and the console's line count.
+# Two more sections: member-walks, the modules whose member walks grow
+# fastest (tests/support/member_walk_modules.h), each in the reading of its
+# dialect; codebases, the modules of lua and sqlite3 built from Debian's
+# source packages (scripts/install-deps.sh --codebases fetches them), "-g"
+# against its I/O floor, llvm-dwarfdump and the console's line count.
+#   bench/run.sh [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-smallest] [--timeout SECONDS] [format...]
+#     format: sysrof elf ieee695 elf-standard elf-realcode member-walks
+#             codebases (default: all)
+#     --timeout: a run of elf-realcode, member-walks or codebases that takes
+#                longer is stopped and shows "timeout" (default 600); a run
+#                over 30 s is not repeated, and once a scale of elf-realcode
+#                timed out the larger ones are not run
 #     --quick: only the ~25 MB modules and fewer runs, for iterating
 #     --readelf: also readelf --debug-dump=info,line,loc on the ELF module
 #                llvm-dwarfdump reads (one run: about a minute per 25 MB)
@@ -28,18 +39,23 @@ quick=0
 with_readelf=0
 with_dwarfdump=1
 dump_largest=1
+limit=600
 formats=()
-for arg in "$@"; do
-  case $arg in
+usage="usage: $0 [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-smallest] [--timeout SECONDS]"
+usage+=" [sysrof|elf|ieee695|elf-standard|elf-realcode|member-walks|codebases]..."
+while [ $# -gt 0 ]; do
+  case $1 in
     --quick) quick=1 ;;
     --readelf) with_readelf=1 ;;
     --no-dwarfdump) with_dwarfdump=0 ;;
     --dwarfdump-smallest) dump_largest=0 ;;
-    sysrof | elf | ieee695 | elf-standard) formats+=("$arg") ;;
-    *) echo "usage: $0 [--quick] [--readelf] [--no-dwarfdump] [--dwarfdump-smallest] [sysrof|elf|ieee695|elf-standard]..." >&2; exit 2 ;;
+    --timeout) shift; [[ ${1:-} =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }; limit=$1 ;;
+    sysrof | elf | ieee695 | elf-standard | elf-realcode | member-walks | codebases) formats+=("$1") ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
+  shift
 done
-[ ${#formats[@]} -gt 0 ] || formats=(sysrof elf ieee695 elf-standard)
+[ ${#formats[@]} -gt 0 ] || formats=(sysrof elf ieee695 elf-standard elf-realcode member-walks codebases)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target kestrix kestrix_bench_generate -j "$(nproc)" >/dev/null
 work=$(mktemp -d)
@@ -54,7 +70,7 @@ scales_of() {
   case $1 in
     sysrof) echo "4 8 16" ;;
     ieee695) echo "3 6 12" ;;
-    elf | elf-standard) echo "1 2 4" ;;
+    elf | elf-standard | elf-realcode) echo "1 2 4" ;;
   esac
 }
 # Best of `runs` for the converter, of `slow_runs` for the runs that take
@@ -69,11 +85,20 @@ runs=5 slow_runs=3
 # wall clock. Times come from bash's `time`, to the millisecond
 # (/usr/bin/time, which gives the peak, has only hundredths: too coarse for
 # the small modules).
+# With `timed` set, each run is stopped after $limit seconds, a run over
+# 30 s is not repeated, and the line "timeout" stands for the figures of a
+# run that was stopped.
 measure() {
-  local runs=$1 best="" rss=0 cpu="" i secs kb user sys TIMEFORMAT="%3R %3U %3S"
+  local runs=$1 best="" rss=0 cpu="" i secs kb user sys TIMEFORMAT="%3R %3U %3S" stop=()
   shift
+  [ -n "${timed:-}" ] && stop=(timeout "$limit")
   for ((i = 0; i < runs; ++i)); do
-    { time /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1 || true; } 2>"$work/clock"
+    { time /usr/bin/time -f "%M" -o "$work/time" "${stop[@]}" "$@" >/dev/null 2>&1 || true; } 2>"$work/clock"
+    # timeout's status 124 is shown in the line before the peak.
+    if [ -n "${timed:-}" ] && grep -q "status 124" "$work/time"; then
+      echo timeout
+      return
+    fi
     read -r secs user sys <"$work/clock"
     # The peak is the last line (a command that fails gets a line about its
     # status before it).
@@ -82,9 +107,15 @@ measure() {
     if [ -z "$best" ] || awk "BEGIN{exit !($secs < $best)}"; then best=$secs; fi
     user=$(awk -v u="$user" -v s="$sys" 'BEGIN{printf "%.3f", u + s}')
     if [ -z "$cpu" ] || awk "BEGIN{exit !($user < $cpu)}"; then cpu=$user; fi
+    if [ -n "${timed:-}" ] && awk "BEGIN{exit !($secs > 30)}"; then break; fi
   done
   echo "$best $rss $cpu"
 }
+
+# The converter with its console counted, not kept (today's can print
+# millions of lines): the count goes to $work/lines.
+count_console() { "$@" | wc -l >"$work/lines"; }
+export -f count_console
 
 # The I/O floor of a conversion: reading the input once and writing BYTES
 # bytes to a file in the work directory (over the previous run's file, as the
@@ -139,7 +170,111 @@ convert_row() {
   conv_secs=$secs conv_cpu=$cpu conv_out=$out conv_floor=$fsecs conv_peak=$(awk -v k="$kb" -v b="$bytes" 'BEGIN{printf "%.1f", k/1024-b/1048576}')
 }
 
+# timed_row LABEL SCALE FILE RUNS SWITCH...: converts FILE best of RUNS
+# (SCALE as the row shows it),
+# each run stopped after $limit seconds, its console counted; prints the
+# module's row and sets conv_secs, conv_cpu, conv_out, conv_floor, conv_peak
+# and conv_lines, all empty when the run was stopped.
+timed_row() {
+  local label=$1 scale=$2 file=$3 runs=$4
+  shift 4
+  local bytes result secs kb cpu fsecs fkb fcpu
+  bytes=$(stat -c %s "$file")
+  conv_secs="" conv_cpu="" conv_out="" conv_floor="" conv_peak="" conv_lines=""
+  result=$(cd "$work" && timed=1 measure "$runs" bash -c 'count_console "$@"' count "$exe" "$@" "$(basename "$file")")
+  if [ "$result" = timeout ]; then
+    printf "$row_format" "$label" "$scale" "$(mib "$bytes")" "timeout" "-" "-" "-" "-" "-" "-"
+    return
+  fi
+  read -r secs kb cpu <<<"$result"
+  conv_lines=$(cat "$work/lines")
+  conv_out=$(output_bytes "$file")
+  read -r fsecs fkb fcpu < <(measure "$runs" bash -c 'io_floor "$0" "$1"' "$file" "$conv_out")
+  conv_secs=$secs conv_cpu=$cpu conv_floor=$fsecs
+  conv_peak=$(awk -v k="$kb" -v b="$bytes" 'BEGIN{printf "%.1f", k/1024-b/1048576}')
+  printf "$row_format" "$label" "$scale" "$(mib "$bytes")" "$secs" "$(rate "$bytes" "$secs")" "$cpu" "$conv_peak" \
+    "$(mib "$conv_out")" "$fsecs" "$(ratio "$secs" "$fsecs")"
+}
+
+# llvm-dwarfdump --debug-info --debug-line on FILE, one run: sets dump_secs
+# (empty without llvm-dwarfdump or with --no-dwarfdump).
+dwarfdump_time() {
+  local lkb lcpu
+  dump_secs=""
+  if [ $with_dwarfdump = 1 ] && command -v llvm-dwarfdump >/dev/null; then
+    read -r dump_secs lkb lcpu < <(measure 1 llvm-dwarfdump --debug-info --debug-line "$1")
+  fi
+}
+
+# The conversion's time over llvm-dwarfdump's, or "-" without it.
+dump_ratio() { if [ -n "$dump_secs" ]; then ratio "$conv_secs" "$dump_secs"; else echo -; fi; }
+
+# The modules whose member walks grow fastest, each in the reading of its
+# dialect.
+member_walks() {
+  local kind file reading result secs kb cpu switches
+  echo
+  echo "member walks (tests/support/member_walk_modules.h), best of $runs, a run stopped after $limit s:"
+  printf '%-26s %8s %8s %10s %10s %10s\n' module "input KB" reading "time s" "out KB" "console"
+  for kind in elf-wide-struct elf-wide-struct-standard elf-struct-chain elf-struct-chain-standard; do
+    file=$work/$kind.abs
+    "$gen" "$kind" 1 "$file"
+    switches=() reading=plain
+    if [[ $kind == *-standard ]]; then switches=(-g) reading=-g; fi
+    result=$(cd "$work" && timed=1 measure "$runs" bash -c 'count_console "$@"' count "$exe" "${switches[@]}" "$(basename "$file")")
+    if [ "$result" = timeout ]; then
+      printf '%-26s %8s %8s %10s %10s %10s\n' "$kind" "$(($(stat -c %s "$file") / 1024))" "$reading" timeout - -
+      summary+=("member-walks $kind ($reading): timeout after $limit s")
+    else
+      read -r secs kb cpu <<<"$result"
+      printf '%-26s %8s %8s %10s %10s %10s\n' "$kind" "$(($(stat -c %s "$file") / 1024))" "$reading" "$secs" \
+        "$(($(output_bytes "$file") / 1024))" "$(cat "$work/lines")"
+      summary+=("member-walks $kind ($reading): $secs s, $(cat "$work/lines") console lines")
+    fi
+    rm -f "$file" "${file%.*}".SYM "${file%.*}".LIN
+  done
+}
+
+# The modules of real code bases that tests/realcc builds from Debian's
+# source packages.
+codebases() {
+  local name module file
+  echo
+  echo "code bases (tests/realcc/codebase.sh), \"-g\" best of $slow_runs, a run stopped after $limit s:"
+  if ! cmake --build build/release --target realcc_codebases >/dev/null 2>&1; then
+    echo "  not available: the target realcc_codebases needs Debian's source packages of lua5.4 and sqlite3"
+    echo "  (bash scripts/install-deps.sh --cross --codebases) and the ARM cross compiler"
+    summary+=("codebases: not available")
+    return
+  fi
+  printf "$row_format" "code base" "" "input MB" "time s" "MB/s" "cpu s" "peak-input" "out MB" "floor s" "x floor"
+  for name in lua sqlite3; do
+    module=build/release/tests/realcc/codebases/$name/module.elf
+    if [ ! -f "$module" ]; then
+      echo "$name: not built (see the configure messages of tests/realcc)"
+      continue
+    fi
+    file=$work/$name.elf
+    cp "$module" "$file"
+    timed_row "$name" - "$file" "$slow_runs" -g
+    dwarfdump_time "$file"
+    if [ -n "$conv_secs" ]; then
+      printf '%-12s %5s   -g console %s lines; llvm-dwarfdump --debug-info --debug-line %s s; -g/llvm-dwarfdump %s\n' \
+        "" "" "$conv_lines" "${dump_secs:--}" "$(dump_ratio)"
+      summary+=("codebase $name: -g $conv_secs s (cpu $conv_cpu s), $(mib "$conv_out") MB written, $conv_lines console lines, $(ratio "$conv_secs" "$conv_floor") x floor, llvm-dwarfdump ${dump_secs:--} s")
+    else
+      printf '%-12s %5s   llvm-dwarfdump --debug-info --debug-line %s s\n' "" "" "${dump_secs:--}"
+      summary+=("codebase $name: -g timeout after $limit s, llvm-dwarfdump ${dump_secs:--} s")
+    fi
+    rm -f "$file" "$work/$name".SYM "$work/$name".LIN "$work/floor.out"
+  done
+}
+
 for format in "${formats[@]}"; do
+  case $format in
+    member-walks) member_walks; continue ;;
+    codebases) codebases; continue ;;
+  esac
   read -r -a scales <<<"$(scales_of "$format")"
   [ $quick = 1 ] && scales=("${scales[0]}")
   declare -A times=() cpus=()
@@ -150,6 +285,27 @@ for format in "${formats[@]}"; do
     file=$work/$format-$scale.abs
     "$gen" "$format" "$scale" "$file"
     bytes=$(stat -c %s "$file")
+    if [ "$format" = elf-realcode ]; then
+      # "-g" against its own I/O floor, llvm-dwarfdump beside it. A scale
+      # that timed out ends the format: the larger ones would too.
+      timed_row "$format" "${scale}x" "$file" "$slow_runs" -g
+      dwarfdump_time "$file"
+      rm -f "$work"/*.SYM "$work"/*.LIN "$work/floor.out" "$file"
+      if [ -z "$conv_secs" ]; then
+        printf '%-12s %5s   llvm-dwarfdump --debug-info --debug-line %s s\n' "" "${scale}x" "${dump_secs:--}"
+        summary+=("elf-realcode ${scale}x: -g timeout after $limit s; llvm-dwarfdump ${dump_secs:--} s")
+        break
+      fi
+      times[$scale]=$conv_secs
+      cpus[$scale]=$conv_cpu
+      worst_peak=$(awk -v a="$worst_peak" -v b="$conv_peak" 'BEGIN{print (b>a?b:a)}')
+      largest=$scale
+      over_floor=$(ratio "$conv_secs" "$conv_floor")
+      printf '%-12s %5s   -g console %s lines; llvm-dwarfdump --debug-info --debug-line %s s; -g/llvm-dwarfdump %s\n' \
+        "" "${scale}x" "$conv_lines" "${dump_secs:--}" "$(dump_ratio)"
+      summary+=("elf-realcode ${scale}x: -g $conv_secs s, $over_floor x floor [<= 8], $(mib "$conv_out") MB written, $conv_lines console lines, llvm-dwarfdump ${dump_secs:--} s")
+      continue
+    fi
     if [ "$format" = elf-standard ]; then
       # The module is what the standard reading is for: its row is "-g".
       convert_row "$format" "$scale" "$file" "$slow_runs" -g
@@ -220,8 +376,10 @@ for format in "${formats[@]}"; do
     ieee695) summary+=("ieee695 ${largest}x: $speed MB/s, $over_floor x floor [>= 200 MB/s]") ;;
     elf) summary+=("elf ${largest}x: $over_floor x floor [<= 8 on 100 MB], $speed MB/s") ;;
   esac
-  summary+=("$format: largest peak - input $worst_peak MB [<= 64]")
-  if [ ${#scales[@]} -gt 2 ]; then
+  [ -n "$largest" ] && summary+=("$format: largest peak - input $worst_peak MB [<= 64]")
+  if [ ${#scales[@]} -gt 2 ] && [ -z "${times[${scales[-1]}]:-}" ]; then
+    summary+=("$format: 4x/1x time ratio - (a scale timed out) [<= 4.2]")
+  elif [ ${#scales[@]} -gt 2 ]; then
     first=${scales[0]} last=${scales[-1]}
     r=$(ratio "${times[$last]}" "${times[$first]}") rc=$(ratio "${cpus[$last]}" "${cpus[$first]}")
     printf '%-12s 4x/1x time ratio %s (cpu %s)   [target <= 4.2]\n' "$format" "$r" "$rc"

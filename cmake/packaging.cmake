@@ -2,8 +2,9 @@
 #   Linux build:   cpack -G DEB   -> kestrix_<version>_<arch>.deb
 #   Windows build: cpack -G ZIP   -> kestrix-<version>-win64.zip
 # Both hold what `cmake --install` lays out: bin/, the man page in
-# share/man/man1/ and share/doc/kestrix/ (README.md; on Linux the copyright
-# file and changelog.gz, on Windows LICENSE and the page as plain text).
+# share/man/man1/ and share/doc/kestrix/ (on Linux README.md, the copyright
+# file and changelog.gz; on Windows README.txt for Windows use, LICENSE and
+# the page as plain text).
 # scripts/check-packages.sh checks both, the .deb with lintian.
 set(CPACK_PACKAGE_NAME kestrix)
 set(CPACK_PACKAGE_VENDOR "Kestrix developers")

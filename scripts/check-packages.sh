@@ -33,7 +33,9 @@ $complaints"
 top=$(basename "${zips[0]}" .zip)
 zip_files=$(cmake -E tar tf "${zips[0]}")
 for f in "$top/bin/kestrix.exe" "$top/share/man/man1/kestrix.1" "$top/share/doc/kestrix/kestrix.txt" \
-  "$top/share/doc/kestrix/LICENSE" "$top/share/doc/kestrix/README.md"; do
+  "$top/share/doc/kestrix/LICENSE" "$top/share/doc/kestrix/README.txt"; do
   grep -qx "$f" <<<"$zip_files" || fail "${zips[0]} lacks $f"
 done
+# The README for Windows use, not the project's with its Linux set-up.
+! grep -q "README.md" <<<"$zip_files" || fail "${zips[0]} holds the project's README.md"
 echo "packages ok: ${debs[0]} ${zips[0]}"

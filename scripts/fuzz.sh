@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for a
 # bounded time from seeds written by the test tree's builders (and, for ELF,
-# the real-compiler modules). Fails on any
+# the real-compiler modules and a small module of the benchmark's real-code
+# shape). Fails on any
 # crash, sanitizer report, input slower than 1 s or memory above 512 MB.
 #   KESTRIX_FUZZ_SECONDS  seconds per target (default 60)
-# Needs the release build (scripts/test.sh makes it) for the seed writer.
+# Needs the release build (scripts/test.sh makes it) for the seed writers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${KESTRIX_FUZZ_SECONDS:-60}
@@ -22,6 +23,9 @@ mkdir -p build/fuzz/seeds/elf
 for module in build/release/tests/realcc/*/module.elf; do
   if [ -f "$module" ]; then cp "$module" "build/fuzz/seeds/elf/real-$(basename "$(dirname "$module")").elf"; fi
 done
+# A few kilobytes in the shape of the benchmark's real-code module: a graph
+# of structures pointing at one another, pointers to them in most functions.
+build/release/bench/kestrix_bench_generate elf-realcode-seed 1 build/fuzz/seeds/elf/realcode-seed.elf
 mkdir -p build/fuzz/artifacts
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1

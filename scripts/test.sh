@@ -8,7 +8,7 @@
 #   cmake --build build/release && ctest --test-dir build/release -j2
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --windows --cross
+bash scripts/install-deps.sh --windows --cross --codebases
 jobs=$(nproc)
 
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_WERROR=ON --no-warn-unused-cli \

@@ -50,6 +50,14 @@ bool parse_command_line(CommandLine& line, const std::vector<std::string>& args,
     return true;
 }
 
+InfoRequest find_info_request(const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (equals_ignoring_case(args[i], "--help")) return InfoRequest::help;
+        if (equals_ignoring_case(args[i], "--version")) return InfoRequest::version;
+    }
+    return InfoRequest::none;
+}
+
 namespace {
 
 // Both on every build: Windows takes both, elsewhere "/" is the file

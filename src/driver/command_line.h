@@ -30,6 +30,14 @@ struct CommandLine {
 // 1023 characters.
 bool parse_command_line(CommandLine& line, const std::vector<std::string>& args, OutStream& console);
 
+// "--help" and "--version", in any letter case: the program shows its usage
+// or its version instead of converting anything.
+enum class InfoRequest { none, help, version };
+
+// The first of the two among the arguments after the program path; none
+// when neither is there (every other argument keeps its meaning).
+InfoRequest find_info_request(const std::vector<std::string>& args);
+
 // Offset of the dot that begins the name's extension, or the name's length
 // when it has none. The directory steps "..\" and ".\" (also with "/",
 // which separates directories wherever the backslash does) are passed over;

@@ -1,6 +1,7 @@
 #include "driver/load_input.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+
+#include "driver/notices.h"
+#include "driver/out_stream.h"
 
 namespace kestrix {
 
@@ -57,11 +61,18 @@ struct OpenedFile {
     }
 };
 
-enum class ReadOutcome { not_opened, read, out_of_memory };
+enum class ReadOutcome { not_opened, read, read_failed, out_of_memory };
 
-ReadOutcome read_whole_file(const std::string& name, InputBuffer& buffer) {
+// How reading one name ended, and the system's error number where it failed.
+struct FileRead {
+    ReadOutcome outcome = ReadOutcome::read;
+    int error = 0;
+};
+
+FileRead read_whole_file(const std::string& name, InputBuffer& buffer, const ReadChunk& read) {
+    errno = 0;
     OpenedFile f{std::fopen(name.c_str(), "rb")};
-    if (!f.file) return ReadOutcome::not_opened;
+    if (!f.file) return {ReadOutcome::not_opened, open_error(errno, name)};
     buffer = InputBuffer{};
     // The file is read to its end whatever its size; the size on disk only
     // sizes the buffer up front, so that a large module is neither copied
@@ -70,8 +81,10 @@ ReadOutcome read_whole_file(const std::string& name, InputBuffer& buffer) {
     const auto size_hint = std::filesystem::file_size(name, size_error);
     std::size_t capacity = 0;
     if (!size_error) {
-        if (size_hint >= static_cast<std::uintmax_t>(static_cast<std::size_t>(-1))) return ReadOutcome::out_of_memory;
-        if (!grow(buffer, capacity, 0, static_cast<std::size_t>(size_hint) + 1)) return ReadOutcome::out_of_memory;
+        if (size_hint >= static_cast<std::uintmax_t>(static_cast<std::size_t>(-1)))
+            return {ReadOutcome::out_of_memory, ENOMEM};
+        if (!grow(buffer, capacity, 0, static_cast<std::size_t>(size_hint) + 1))
+            return {ReadOutcome::out_of_memory, ENOMEM};
     }
     std::size_t used = 0;
     for (;;) {
@@ -79,16 +92,22 @@ ReadOutcome read_whole_file(const std::string& name, InputBuffer& buffer) {
             const std::size_t wanted = next_capacity(capacity, used);
             if (wanted == used || !grow(buffer, capacity, used, wanted)) {
                 buffer = InputBuffer{};
-                return ReadOutcome::out_of_memory;
+                return {ReadOutcome::out_of_memory, ENOMEM};
             }
         }
         const std::size_t request = std::min(capacity - used, read_chunk);
-        const std::size_t got = std::fread(buffer.bytes.get() + used, 1, request, f.file);
-        used += got;
-        if (got < request) break;
+        const ChunkRead chunk = read(f.file, buffer.bytes.get() + used, request);
+        // A failed read is not the end of the file: what it left unread
+        // would be missing from the conversion.
+        if (chunk.error != 0) {
+            buffer = InputBuffer{};
+            return {ReadOutcome::read_failed, chunk.error};
+        }
+        used += std::min(chunk.got, request);
+        if (chunk.got < request) break;
     }
     buffer.size = used;
-    return ReadOutcome::read;
+    return {};
 }
 
 }  // namespace
@@ -97,12 +116,44 @@ void AlignedBytesDelete::operator()(std::uint8_t* bytes) const {
     ::operator delete[](bytes, std::align_val_t{input_alignment});
 }
 
-LoadOutcome load_input(const FileNames& names, InputBuffer& buffer) {
-    ReadOutcome outcome = read_whole_file(names.input_name, buffer);
-    if (outcome == ReadOutcome::not_opened && !names.had_extension)
-        outcome = read_whole_file(names.alternate_input_name, buffer);
-    if (outcome == ReadOutcome::out_of_memory) return LoadOutcome::out_of_memory;
-    return outcome == ReadOutcome::read && buffer.size != 0 ? LoadOutcome::loaded : LoadOutcome::missing;
+ChunkRead read_file_chunk(std::FILE* file, std::uint8_t* into, std::size_t bytes) {
+    errno = 0;
+    ChunkRead chunk{std::fread(into, 1, bytes, file), 0};
+    if (chunk.got < bytes && std::ferror(file)) chunk.error = errno != 0 ? errno : EIO;
+    return chunk;
+}
+
+LoadOutcome load_input(const FileNames& names, InputBuffer& buffer, std::string& detail, const ReadChunk& read) {
+    const std::string* name = &names.input_name;
+    FileRead first = read_whole_file(names.input_name, buffer, read);
+    FileRead result = first;
+    const bool try_alternate = first.outcome == ReadOutcome::not_opened && !names.had_extension;
+    if (try_alternate) {
+        result = read_whole_file(names.alternate_input_name, buffer, read);
+        if (result.outcome != ReadOutcome::not_opened) name = &names.alternate_input_name;
+    }
+    const char* reason_name = name->c_str();
+    switch (result.outcome) {
+        case ReadOutcome::not_opened:
+            // The message names the first name: so does its reason.
+            detail = try_alternate ? format_text(notices::cannot_open_either, reason_name,
+                                                 system_reason(first.error).c_str(), names.input_name.c_str(),
+                                                 names.alternate_input_name.c_str())
+                                   : format_text(notices::cannot_open, reason_name, system_reason(first.error).c_str());
+            return LoadOutcome::missing;
+        case ReadOutcome::read_failed:
+            detail = format_text(notices::cannot_read, reason_name, system_reason(result.error).c_str());
+            return LoadOutcome::read_failed;
+        case ReadOutcome::out_of_memory:
+            detail = format_text(notices::cannot_read, reason_name, system_reason(result.error).c_str());
+            return LoadOutcome::out_of_memory;
+        case ReadOutcome::read: break;
+    }
+    if (buffer.size == 0) {
+        detail = format_text(notices::empty_input, reason_name);
+        return LoadOutcome::missing;
+    }
+    return LoadOutcome::loaded;
 }
 
 }  // namespace kestrix

@@ -8,7 +8,7 @@
 namespace kestrix::messages {
 
 inline constexpr char banner[] =
-    "Renesas-C Sysrof(Ver2.00) or ELF/Dwarf2 or IEEE-695 Converter Tool Ver3.00E\n";
+    "Vorna-C Sysrof(Ver2.00) or ELF/Dwarf2 or IEEE-695 Converter Tool Ver3.00E\n";
 
 // "ディレクトリ名およびファイル名が深く長すぎます。！！\n"
 inline constexpr char command_line_too_long[] =

@@ -1,6 +1,9 @@
 #include "driver/out_stream.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace kestrix {
@@ -22,6 +25,25 @@ std::string vformat_text(const char* fmt, va_list args) {
     return text;
 }
 
+std::string format_text(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = vformat_text(fmt, args);
+    va_end(args);
+    return text;
+}
+
+std::string system_reason(int error) {
+    if (error == 0) return "unknown error";
+    return std::strerror(error);
+}
+
+int open_error(int error, const std::string& name) {
+    std::error_code ignored;
+    if (error == EACCES && std::filesystem::is_directory(name, ignored)) return EISDIR;
+    return error;
+}
+
 void OutStream::format(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
@@ -32,21 +54,26 @@ void OutStream::format(const char* fmt, ...) {
 void OutStream::write_block(std::string_view bytes) {
     if (!file || bytes.size() < flush_threshold) return write(bytes);
     flush();
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) failed = true;
-    if (std::fflush(file) != 0) failed = true;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) note_failure();
+    if (std::fflush(file) != 0) note_failure();
+}
+
+void OutStream::note_failure() {
+    if (!failed) error = errno;
+    failed = true;
 }
 
 void OutStream::flush() {
     if (!file) return;
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) note_failure();
     text.clear();
-    if (std::fflush(file) != 0) failed = true;
+    if (std::fflush(file) != 0) note_failure();
 }
 
 bool OutStream::close() {
     if (file) {
         flush();
-        if (owns_file && std::fclose(file) != 0) failed = true;
+        if (owns_file && std::fclose(file) != 0) note_failure();
         file = nullptr;
         owns_file = false;
     }
@@ -57,8 +84,14 @@ bool open_text_file(OutStream& out, const std::string& name) {
     out.close();
     out.text.clear();
     out.failed = false;
+    out.error = 0;
+    errno = 0;
     std::FILE* f = std::fopen(name.c_str(), "w");
-    if (!f) return false;
+    if (!f) {
+        out.failed = true;
+        out.error = open_error(errno, name);
+        return false;
+    }
     // The stream gathers its own blocks: stdio passes them on in one write
     // each rather than splitting them at its buffer.
     std::setvbuf(f, nullptr, _IONBF, 0);

@@ -27,6 +27,9 @@ struct OutStream {
     // full, file-size limit, an I/O error): the file does not hold all that
     // it was given.
     bool failed = false;
+    // The system's error number of the first failure of the file (opening
+    // it included): what the failure's detail line names. 0 when unknown.
+    int error = 0;
     // Pending bytes, or everything when file is null. A writer of many short
     // lines may append to it in place and then call flush_when_full().
     std::string text;
@@ -66,6 +69,9 @@ struct OutStream {
         if (file && text.size() >= flush_threshold) flush();
     }
     void flush();
+    // Marks the stream failed, keeping the error number of the first
+    // failure (errno as the failed call left it).
+    void note_failure();
     // Flushes and, when the stream owns its file, closes it. False when
     // anything given to the stream did not reach the file whole.
     bool close();
@@ -79,8 +85,20 @@ struct OutStream {
 // format cannot be rendered.
 std::string vformat_text(const char* fmt, va_list args) __attribute__((format(KESTRIX_PRINTF_FORMAT, 1, 0)));
 
+// printf-style formatting into a text, as vformat_text.
+std::string format_text(const char* fmt, ...) __attribute__((format(KESTRIX_PRINTF_FORMAT, 1, 2)));
+
+// The system's text for an error number ("No such file or directory"), or
+// "unknown error" for 0.
+std::string system_reason(int error);
+
+// The error number that a failed open of `name` reports: the C library's,
+// except that a directory is said to be one (EISDIR) where the library
+// reports it as refused access (EACCES), as Windows' does.
+int open_error(int error, const std::string& name);
+
 // Creates (or replaces) a file for writing in text mode, with a fresh
-// failure mark. False when the file cannot be created.
+// failure mark. False when the file cannot be created (out.error says why).
 bool open_text_file(OutStream& out, const std::string& name);
 
 // Appends `value` as upper-case hexadecimal with at least `digits` digits.

@@ -1,9 +1,12 @@
 // The state that one conversion shares across readers: the trace switch, the
-// two counters of the completion report, and the console. Each conversion
+// two counters of the completion report, the console, and the lines the
+// driver prints at the end. Each conversion
 // starts from a fresh RunState.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "driver/out_stream.h"
 
@@ -22,6 +25,14 @@ struct RunState {
     // Threads a reader may walk parts of the input on at once (the ELF
     // reader's units); the output is the same for any number.
     std::uint32_t threads = 1;
+    // What the driver prints after the failure message: the file and the
+    // system's reason ("cannot create out/prog.SYM: Permission denied"), or
+    // nothing. Texts in notices.h.
+    std::string failure_detail;
+    // English lines, without their line end, that the driver prints after
+    // the completion report or after the failure message and its detail:
+    // why less was converted than the input seems to hold, and what to do.
+    std::vector<std::string> notices;
 
     bool tracing() const { return debug_level == trace_on; }
     void count_symbol() { ++symbol_count; }

@@ -10,5 +10,7 @@ namespace kestrix::elf {
 // finds its section absent or stops early leaves its part of the output
 // empty; the later passes still run.
 const ElfPassEnds& run_elf_passes(ElfState& elf);
+// The passes after read_elf_sections (whose end is in elf.pass_ends).
+const ElfPassEnds& run_debug_passes(ElfState& elf);
 
 }  // namespace kestrix::elf

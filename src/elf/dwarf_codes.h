@@ -207,6 +207,9 @@ enum : std::uint32_t {
     DW_AT_deleted = 0x8a,
     DW_AT_defaulted = 0x8b,
     DW_AT_loclists_base = 0x8c,
+    // GNU extension of DWARF 4 for split DWARF (-gsplit-dwarf): the name of
+    // the .dwo file that holds the unit's entries.
+    DW_AT_GNU_dwo_name = 0x2130,
 };
 
 // Attribute forms.

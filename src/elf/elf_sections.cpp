@@ -36,7 +36,6 @@ constexpr FieldRow section_header_rows[] = {
 };
 
 constexpr std::uint8_t class_32_bit = 1;
-constexpr std::uint8_t class_64_bit = 2;
 constexpr std::uint8_t data_little_endian = 1;
 constexpr std::uint8_t data_big_endian = 2;
 
@@ -217,10 +216,7 @@ PassEnd read_elf_sections(ElfState& elf) {
     const std::uint8_t file_class = ident.u8();
     const std::uint8_t data_encoding = ident.u8();
     const bool standard = elf.context.run.standard_dwarf;
-    if (file_class != class_32_bit) {
-        elf.wide_elf = standard && file_class == class_64_bit;
-        return PassEnd::stopped({4, StopCause::bad_value});
-    }
+    if (file_class != class_32_bit) return PassEnd::stopped({4, StopCause::bad_value});
     if (standard && data_encoding == data_little_endian)
         elf.byte_order = ByteOrder::little;
     else if (data_encoding != data_big_endian)

@@ -98,9 +98,6 @@ struct ElfFacts {
     // the three families.
     std::uint32_t register_machine = 0;
 
-    // Under "-g": a 64-bit ELF file, which this program does not convert.
-    bool wide_elf = false;
-
     // Under "-g": the sections DWARF 3 to 5 add, the header of the unit
     // being walked, and the base values of its unit entry.
     StandardSections standard;

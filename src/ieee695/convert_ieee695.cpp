@@ -14,7 +14,7 @@ namespace kestrix {
 bool convert_ieee695(RunState& run, const std::string& line_file_name, const std::string& symbol_file_name,
                      ByteView input) {
     OutputFiles files;
-    if (!open_output_files(files, line_file_name, symbol_file_name, true)) return false;
+    if (!open_output_files(run, files, line_file_name, symbol_file_name, true)) return false;
     ConversionContext context{run, input, files};
     ieee695::IeeeState state(context);
     ByteCursor cursor = cursor_over(context.input);
@@ -22,7 +22,7 @@ bool convert_ieee695(RunState& run, const std::string& line_file_name, const std
         ByteCursor debug_part = cursor.at(state.header.part_offsets[4]);
         ieee695::walk_debug_part(state, debug_part);
     }
-    return close_output_files(files);
+    return close_output_files(run, files);
 }
 
 }  // namespace kestrix

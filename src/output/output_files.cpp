@@ -3,26 +3,42 @@
 #include <algorithm>
 #include <array>
 
+#include "driver/notices.h"
 #include "output/char_digits.h"
 
 namespace kestrix {
 
-bool open_output_files(OutputFiles& files, const std::string& line_file_name, const std::string& symbol_file_name,
-                       bool with_header) {
-    if (!open_text_file(files.line_file, line_file_name)) return false;
+namespace {
+
+bool fail_with_detail(RunState& run, const char* detail, const std::string& name, const OutStream& file) {
+    run.failure_detail = format_text(detail, name.c_str(), system_reason(file.error).c_str());
+    return false;
+}
+
+}  // namespace
+
+bool open_output_files(RunState& run, OutputFiles& files, const std::string& line_file_name,
+                       const std::string& symbol_file_name, bool with_header) {
+    files.line_file_name = line_file_name;
+    files.symbol_file_name = symbol_file_name;
+    if (!open_text_file(files.line_file, line_file_name))
+        return fail_with_detail(run, notices::cannot_create, line_file_name, files.line_file);
     if (with_header) files.line_file.write(header_line);
     if (!open_text_file(files.symbol_file, symbol_file_name)) {
         files.line_file.close();
-        return false;
+        return fail_with_detail(run, notices::cannot_create, symbol_file_name, files.symbol_file);
     }
     if (with_header) files.symbol_file.write(header_line);
     return true;
 }
 
-bool close_output_files(OutputFiles& files) {
+bool close_output_files(RunState& run, OutputFiles& files) {
     const bool line_file_whole = files.line_file.close();
     const bool symbol_file_whole = files.symbol_file.close();
-    return line_file_whole && symbol_file_whole;
+    if (!line_file_whole) return fail_with_detail(run, notices::cannot_write, files.line_file_name, files.line_file);
+    if (!symbol_file_whole)
+        return fail_with_detail(run, notices::cannot_write, files.symbol_file_name, files.symbol_file);
+    return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/out_stream.h"
+#include "driver/run_state.h"
 
 namespace kestrix {
 
@@ -16,17 +17,20 @@ inline constexpr char header_line[] = "/Vorna(ELForIEEE695)-Symbole-Converter\n"
 struct OutputFiles {
     OutStream line_file;
     OutStream symbol_file;
+    std::string line_file_name, symbol_file_name;  // as given to open_output_files
 };
 
 // Creates the line file and then the symbol file (text mode, replacing what
 // was there), each headed with the header line when `with_header` is set.
 // False when either cannot be created; a line file already created stays on
-// disk, closed.
-bool open_output_files(OutputFiles& files, const std::string& line_file_name, const std::string& symbol_file_name,
-                       bool with_header);
+// disk, closed. The failure's detail ("cannot create <name>: <reason>")
+// goes to run.failure_detail.
+bool open_output_files(RunState& run, OutputFiles& files, const std::string& line_file_name,
+                       const std::string& symbol_file_name, bool with_header);
 // Closes both files. False when either could not be written whole: the
-// conversion then fails like one whose file could not be created.
-bool close_output_files(OutputFiles& files);
+// conversion then fails like one whose file could not be created, with the
+// detail "cannot write <name>: <reason>" of the first such file.
+bool close_output_files(RunState& run, OutputFiles& files);
 
 // SYSROF flavour: "****  %s\n" (its line records: sysrof/sysrof_text.h).
 void write_sysrof_file_line(OutStream& out, std::string_view file_name);

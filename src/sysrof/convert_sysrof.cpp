@@ -65,12 +65,12 @@ bool walk_records(SysrofState& state, ByteCursor& cursor) {
 bool convert_sysrof(RunState& run, const std::string& line_file_name, const std::string& symbol_file_name,
                     ByteView input) {
     OutputFiles files;
-    if (!open_output_files(files, line_file_name, symbol_file_name, false)) return false;
+    if (!open_output_files(run, files, line_file_name, symbol_file_name, false)) return false;
     ConversionContext context{run, input, files};
     sysrof::SysrofState state(context);
     ByteCursor cursor = cursor_over(context.input);
     const bool converted = sysrof::walk_records(state, cursor);
-    const bool written = close_output_files(files);
+    const bool written = close_output_files(run, files);
     return converted && written;
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "driver/messages.h"
+#include "driver/notices.h"
 
 namespace kestrix {
 namespace {
@@ -104,6 +108,18 @@ TEST(ExtensionDot, ParentStepsArePassedOver) {
     EXPECT_EQ(find_extension_dot("v1.2/prog"), 2u);
     EXPECT_EQ(find_extension_dot(".."), 0u);  // no backslash after: an ordinary dot
     EXPECT_EQ(find_extension_dot(""), 0u);
+}
+
+// --help shows the usage block of the README, and the README keeps it.
+TEST(HelpText, BeginsWithTheUsageOfTheReadme) {
+    std::ifstream in(std::string(KESTRIX_EXAMPLES_DIR) + "/../README.md");
+    ASSERT_TRUE(in.good());
+    std::ostringstream readme;
+    readme << in.rdbuf();
+    const std::string usage = "kestrix <input> [-o <output base>] [-d] [-g]";
+    EXPECT_NE(readme.str().find("```\n" + usage + "\n```"), std::string::npos);
+    EXPECT_EQ(std::string(notices::help).substr(0, usage.size() + 8), "usage: " + usage + "\n");
+    for (char c : std::string_view(notices::help)) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
 }
 
 }  // namespace

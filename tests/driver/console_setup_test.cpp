@@ -135,13 +135,15 @@ struct FailureCase {
     std::vector<std::string> args;
     std::string before_message;  // text of the line before the message
     std::size_t twin;  // index into message_twins()
+    std::string after_message;  // the English detail line after it (ASCII in every encoding)
 };
 
 std::vector<FailureCase> failure_cases() {
-    return {{"too long", {std::string(1100, 'a')}, "", 0},
-            {"no name", {}, "", 1},
-            {"missing", {"prog"}, "prog.DBG", 2},
-            {"unreadable", {"notes.txt"}, "", 3}};
+    return {{"too long", {std::string(1100, 'a')}, "", 0, ""},
+            {"no name", {}, "", 1, ""},
+            {"missing", {"prog"}, "prog.DBG", 2,
+             "prog.DBG: " + reason_text(ENOENT) + " (tried prog.DBG and prog.X30)\n"},
+            {"unreadable", {"notes.txt"}, "", 3, ""}};
 }
 
 bool have_utf8_locale() {
@@ -158,7 +160,8 @@ TEST(TerminalConsole, Utf8TerminalShowsTheMessagesInUtf8) {
     std::vector<Twin> twins = message_twins();
     for (const FailureCase& c : failure_cases()) {
         std::string shown = run_on_console(dir.path, "C.UTF-8", c.args, true);
-        EXPECT_TRUE(ends_with(shown, c.before_message + twins[c.twin].utf8)) << c.what << ": " << shown;
+        EXPECT_TRUE(ends_with(shown, c.before_message + twins[c.twin].utf8 + c.after_message))
+            << c.what << ": " << shown;
         EXPECT_EQ(shown.find(twins[c.twin].shift_jis), std::string::npos) << c.what;
     }
 }
@@ -170,9 +173,10 @@ TEST(TerminalConsole, OtherTerminalsAndPipesGetShiftJis) {
     std::vector<Twin> twins = message_twins();
     for (const FailureCase& c : failure_cases()) {
         std::string on_c_terminal = run_on_console(dir.path, "C", c.args, true);
-        EXPECT_TRUE(ends_with(on_c_terminal, c.before_message + twins[c.twin].shift_jis)) << c.what;
+        const std::string expected_end = c.before_message + twins[c.twin].shift_jis + c.after_message;
+        EXPECT_TRUE(ends_with(on_c_terminal, expected_end)) << c.what;
         std::string piped = run_on_console(dir.path, "C.UTF-8", c.args, false);
-        EXPECT_TRUE(ends_with(piped, c.before_message + twins[c.twin].shift_jis)) << c.what;
+        EXPECT_TRUE(ends_with(piped, expected_end)) << c.what;
     }
 }
 
@@ -183,7 +187,8 @@ TEST(TerminalConsole, FileNameInAMessageStaysAsTyped) {
     ScratchDir dir;
     std::string name = "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.abs";  // "テスト.abs"
     std::string shown = run_on_console(dir.path, "C.UTF-8", {name}, true);
-    EXPECT_TRUE(ends_with(shown, name + messages::input_missing_suffix_utf8)) << shown;
+    EXPECT_TRUE(ends_with(shown, name + messages::input_missing_suffix_utf8 + name + ": " + reason_text(ENOENT) + "\n"))
+        << shown;
 }
 
 }  // namespace

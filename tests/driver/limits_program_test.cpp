@@ -5,6 +5,7 @@
 // made on Linux only.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -58,7 +59,10 @@ TEST(WriteLimitProgram, OutputCutByTheFileSizeLimitFailsTheConversion) {
     // 16 blocks of 512 bytes; without SIGXFSZ ignored the limit would kill
     // the program instead of failing its writes.
     ProgramResult r = run_program(cut.path, {"big.abs"}, "ulimit -f 16; trap '' XFSZ; ");
-    EXPECT_EQ(r.console, echo_of(" big.abs") + messages::unexpected_content);
+    // Both files outgrow the limit; the detail names the first that fell
+    // short, the line file.
+    EXPECT_EQ(r.console, echo_of(" big.abs") + messages::unexpected_content + "cannot write big.LIN: " +
+                             reason_text(EFBIG) + "\n");
     EXPECT_EQ(r.status, 255);
     // What could be written stays: the head of each file.
     for (const char* name : {"big.LIN", "big.SYM"}) {
@@ -82,7 +86,8 @@ TEST(MemoryLimitProgram, InputLargerThanTheMemoryFailsTheConversion) {
     fs::resize_file(scratch.file("huge.abs"), std::uintmax_t{2} << 30);
 
     ProgramResult r = run_program(scratch.path, {"huge.abs"}, "ulimit -v 524288; ");
-    EXPECT_EQ(r.console, echo_of(" huge.abs") + messages::unexpected_content);
+    EXPECT_EQ(r.console, echo_of(" huge.abs") + messages::unexpected_content + "cannot read huge.abs: " +
+                             reason_text(ENOMEM) + "\n");
     EXPECT_EQ(r.status, 255);
     EXPECT_FALSE(fs::exists(scratch.file("huge.LIN")));
 }

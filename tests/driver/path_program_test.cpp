@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 
@@ -105,20 +106,24 @@ TEST(MissingPathProgram, InputInAnotherDirectoryIsNamedWithItsPath) {
     fs::create_directories(scratch.file("obj"));
     ProgramResult r = run_program(run, {"..\\obj\\prog"});
     EXPECT_EQ(r.console, platform_text(std::string(messages::banner) + "usage: " + program_echo() +
-                                       " ..\\obj\\prog\n..\\obj\\prog.DBG" + messages::input_missing_suffix));
+                                       " ..\\obj\\prog\n..\\obj\\prog.DBG" + messages::input_missing_suffix +
+                                       "..\\obj\\prog.DBG: " + reason_text(ENOENT) +
+                                       " (tried ..\\obj\\prog.DBG and ..\\obj\\prog.X30)\n"));
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(files_under(scratch.path).empty());
 }
 
 // The program expands no wildcards (the Windows C runtime could, when linked
-// for it): "*.abs" is a name like any other, and no such file exists.
+// for it): "*.abs" is a name like any other, and no such file exists (on
+// Windows no such name can exist: its runtime calls it an invalid argument).
 TEST(WildcardProgram, ArgumentIsTakenAsTyped) {
     ScratchDir scratch;
     write_file(scratch.file("a.abs"), sample_sysrof_module().bytes);
     write_file(scratch.file("b.abs"), sample_sysrof_module().bytes);
     ProgramResult r = run_program(scratch.path, {"*.abs"});
+    const int reason = windows_program() ? EINVAL : ENOENT;
     EXPECT_EQ(r.console, platform_text(std::string(messages::banner) + "usage: " + program_echo() + " *.abs\n*.abs" +
-                                       messages::input_missing_suffix));
+                                       messages::input_missing_suffix + "*.abs: " + reason_text(reason) + "\n"));
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(files_under(scratch.path), (std::vector<std::string>{scratch.file("a.abs"), scratch.file("b.abs")}));
 }

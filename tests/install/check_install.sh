@@ -34,7 +34,7 @@ gzip -t "$page" "$docs/changelog.gz" || fail "the man page or the changelog is n
 # fails with -1 (255).
 console=$(cd "$prefix" && "$program") && status=0 || status=$?
 [ "$status" -eq 255 ] || fail "installed program without arguments exited with $status"
-[ "$(head -n 1 <<<"$console")" = "Renesas-C Sysrof(Ver2.00) or ELF/Dwarf2 or IEEE-695 Converter Tool Ver3.00E" ] ||
+[ "$(head -n 1 <<<"$console")" = "Vorna-C Sysrof(Ver2.00) or ELF/Dwarf2 or IEEE-695 Converter Tool Ver3.00E" ] ||
   fail "installed program printed: $console"
 
 # The page renders with every warning on and none given.

@@ -1,5 +1,6 @@
 #include "support/dwarf_builder.h"
 
+#include "elf/dwarf_codes.h"
 #include "support/elf_builder.h"
 
 namespace kestrix::testing {
@@ -20,10 +21,12 @@ DwarfBuilder& DwarfBuilder::end_abbrevs() {
 std::size_t DwarfBuilder::begin_unit(std::uint32_t debug_abbrev_offset, std::uint8_t address_size) {
     unit_start = info.size();
     info.number(0, 4).number(version, 2);
-    if (version >= 5)
-        info.u8(0x01).u8(address_size).number(debug_abbrev_offset, 4);  // DW_UT_compile
-    else
+    if (version >= 5) {
+        info.u8(unit_type).u8(address_size).number(debug_abbrev_offset, 4);
+        if (unit_type == elf::DW_UT_skeleton || unit_type == elf::DW_UT_split_compile) info.number(dwo_id, 8);
+    } else {
         info.number(debug_abbrev_offset, 4).u8(address_size);
+    }
     return unit_start;
 }
 

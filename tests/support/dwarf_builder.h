@@ -38,6 +38,11 @@ struct DwarfBuilder {
     // The unit headers begin_unit writes: version 2 to 5 in each one's
     // layout.
     std::uint16_t version = 2;
+    // Version 5: the unit type (DW_UT_compile), and the unit id that
+    // follows the header of a skeleton or split unit (DW_UT_skeleton,
+    // DW_UT_split_compile).
+    std::uint8_t unit_type = 0x01;
+    std::uint64_t dwo_id = 0;
     // Every number of every section (and of the ELF file) little-endian.
     DwarfBuilder& little_endian();
     bool is_little_endian() const { return info.little_endian; }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,6 +116,8 @@ std::string host_path(const std::string& dir, const std::string& name) {
 }
 
 bool windows_program() { return env_set("KESTRIX_WINDOWS"); }
+
+std::string reason_text(int error) { return std::strerror(error); }
 
 ProgramResult run_program(const std::string& dir, const std::vector<std::string>& args,
                           const std::string& shell_setup) {

@@ -64,6 +64,13 @@ bool windows_program();
 // when KESTRIX_CRLF=1).
 std::string platform_text(const std::string& text);
 
+// The system's text for an error number, as the program's failure detail
+// lines show it (strerror). The C runtimes of the Linux and the Windows
+// program give the same texts for the numbers that the tests bring about
+// (ENOENT, EISDIR, EFBIG, ENOMEM); which number a case brings about can
+// differ between the systems.
+std::string reason_text(int error);
+
 // The program path that the program echoes after "usage: ".
 std::string program_echo();
 
