@@ -38,7 +38,29 @@ PassEnd pass_over_dwarf64_unit(ElfState& elf, ByteCursor& section) {
     return PassEnd::done();
 }
 
+// sh_flags: the section takes memory when the program runs, and holds
+// machine instructions.
+constexpr std::uint32_t SHF_ALLOC = 0x2;
+constexpr std::uint32_t SHF_EXECINSTR = 0x4;
+
+// True when an allocated executable section covers `address`.
+bool code_lies_at(const ElfState& elf, std::uint32_t address) {
+    for (const section_header& section : elf.section_table) {
+        const bool code = (section.sh_flags & (SHF_ALLOC | SHF_EXECINSTR)) == (SHF_ALLOC | SHF_EXECINSTR);
+        if (code && address >= section.sh_addr && address - std::uint64_t{section.sh_addr} < section.sh_size)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+DiscardedCode find_discarded_code(const ElfState& elf) {
+    DiscardedCode discarded;
+    for (std::size_t i = 0; i < discarded_code_marks.size(); ++i)
+        discarded.marks[i] = !code_lies_at(elf, discarded_code_marks[i]);
+    return discarded;
+}
 
 PassEnd read_standard_line_unit(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section) {
     const std::size_t unit_start = section.position();
@@ -155,7 +177,10 @@ PassEnd read_debug_line(ElfState& elf) {
     if (window.index == 0 || !window.whole) return PassEnd::absent();
     ByteCursor section = window_cursor(elf, window);
     LineUnitState unit;
-    if (elf.context.run.standard_dwarf) unit.strings = find_line_string_sections(elf);
+    if (elf.context.run.standard_dwarf) {
+        unit.strings = find_line_string_sections(elf);
+        unit.discarded = find_discarded_code(elf);
+    }
     if (PassEnd end; read_line_units_on_threads(elf, section, unit, end)) return end;
     // The slots hold 10000 addresses: on the heap, not the stack.
     auto slots = std::make_unique<LineSlots>();

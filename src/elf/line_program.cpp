@@ -64,6 +64,10 @@ struct ProgramRun {
     bool standard = false;
     std::uint32_t op_index = 0;      // "-g": the operation within a VLIW instruction
     std::uint32_t written_file = 0;  // "-g": the slot of the last file line written
+    // "-g": the sequence has had its first row, and that row marked it as
+    // discarded code, whose rows are dropped.
+    bool sequence_has_row = false;
+    bool sequence_discarded = false;
     // The current opcode's trace line, built only while tracing.
     std::unique_ptr<OpcodeLine> line;
     // The advance of every special opcode under this unit's header, worked
@@ -99,27 +103,52 @@ void ensure_current_file_line(ProgramRun& run) {
     run.regs.file_line_written = true;
 }
 
-void record_row(ProgramRun& run) { record_line_slot(run.slots, run.regs.line, run.regs.address); }
+// "-g": the row goes to the group's rows with its is_stmt, unless its
+// sequence is discarded code (decided at the sequence's first row).
+void record_standard_row(ProgramRun& run) {
+    if (!run.sequence_has_row) {
+        run.sequence_has_row = true;
+        run.sequence_discarded = discarded_start(run.unit.discarded, run.regs.address);
+    }
+    if (!run.sequence_discarded) record_line_row(run.unit.rows, run.regs.line, run.regs.address, run.regs.is_stmt);
+}
 
-// "-g": the end of a sequence is a row of its own; the registers then start
-// afresh, file 1 included.
-void end_standard_sequence(ProgramRun& run) {
-    record_row(run);
-    ensure_current_file_line(run);
-    flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
+void record_row(ProgramRun& run) {
+    if (run.standard)
+        record_standard_row(run);
+    else
+        record_line_slot(run.slots, run.regs.line, run.regs.address);
+}
+
+// "-g": the registers as every sequence starts, file 1 included.
+void start_standard_sequence(ProgramRun& run) {
     run.regs.address = 0;
     run.regs.line = 1;
+    run.regs.is_stmt = run.unit.header.default_is_stmt != 0;
     run.op_index = 0;
     run.unit.current_file = file_slot(run.unit.header, initial_file_number);
+    run.sequence_has_row = false;
+    run.sequence_discarded = false;
+}
+
+// "-g": the group's rows are written out under the current file's line.
+void write_out_rows(ProgramRun& run) {
+    ensure_current_file_line(run);
+    flush_line_rows(run.unit.rows, run.line_file(), run.elf.context.run);
+}
+
+// "-g": the row of the end of a sequence marks the first byte after its
+// code and belongs to no line: it is not recorded. The registers then start
+// afresh.
+void end_standard_sequence(ProgramRun& run) {
+    write_out_rows(run);
+    start_standard_sequence(run);
 }
 
 // "-g": rows recorded so far belong to the file that was current, file 1
 // before the first DW_LNS_set_file.
 void change_standard_file(ProgramRun& run, std::uint32_t file_number) {
-    if (line_slots_pending(run.slots)) {
-        ensure_current_file_line(run);
-        flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
-    }
+    if (line_rows_pending(run.unit.rows)) write_out_rows(run);
     run.unit.current_file = file_slot(run.unit.header, file_number);
     write_current_file_line(run);
     run.regs.file_line_written = true;
@@ -163,21 +192,21 @@ void change_file(ProgramRun& run, std::uint32_t file_number) {
 //
 // Under "-g" the address has the size that a version 5 header states, else
 // as many bytes as the opcode holds after its sub-opcode, in the file's byte
-// order; op_index starts again at 0.
+// order, and the register takes its value whatever its size (an address of
+// more than four bytes keeps its low four); op_index starts again at 0.
+void set_standard_address(ProgramRun& run, ByteCursor operands) {
+    run.op_index = 0;
+    const std::uint64_t size = run.unit.header.address_size != 0 ? run.unit.header.address_size : operands.remaining();
+    if (size == 0 || size > 8 || !operands.has(size)) return;
+    run.regs.address = static_cast<std::uint32_t>(operands.number(static_cast<std::size_t>(size)));
+}
+
 void set_address(ProgramRun& run, ByteCursor operands) {
-    std::uint64_t size = run.elf.address_size;
-    if (run.standard) {
-        run.op_index = 0;
-        size = run.unit.header.address_size != 0 ? run.unit.header.address_size : operands.remaining();
-        if (size > 8) return;
-    }
+    if (run.standard) return set_standard_address(run, operands);
+    const std::uint64_t size = run.elf.address_size;
     if (size == 0 || !operands.has(size)) return;
     std::uint64_t value = 0;
-    if (run.standard) {
-        value = operands.number(static_cast<std::size_t>(size));
-    } else {
-        for (std::uint32_t i = 0; i < size; ++i) value = (value << 8) | operands.u8();
-    }
+    for (std::uint32_t i = 0; i < size; ++i) value = (value << 8) | operands.u8();
     if (size >= 4) {
         run.regs.address = static_cast<std::uint32_t>(value);
     } else {
@@ -337,13 +366,16 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
             show_address_advance(run, "fix", n);
             return true;
         }
+        case DW_LNS_negate_stmt:  // is_stmt is consulted under "-g" only
+            regs.is_stmt = !regs.is_stmt;
+            return true;
         case DW_LNS_set_isa: {  // "-g" only
             const std::uint32_t n = read_uleb128(program);
             if (program.failed()) return false;
             run.show_hex("op", n);
             return true;
         }
-        default:  // DW_LNS_negate_stmt, DW_LNS_set_basic_block, set_prologue_end, set_epilogue_begin
+        default:  // DW_LNS_set_basic_block, set_prologue_end, set_epilogue_begin
             return true;
     }
 }
@@ -381,6 +413,12 @@ char* put_opcode_name(const ProgramRun& run, char* p, std::uint8_t opcode, unsig
 
 }  // namespace
 
+bool discarded_start(const DiscardedCode& discarded, std::uint32_t start) {
+    for (std::size_t i = 0; i < discarded_code_marks.size(); ++i)
+        if (discarded.marks[i] && start == discarded_code_marks[i]) return true;
+    return false;
+}
+
 special_advance special_opcode_advance(std::uint8_t opcode, const line_unit_header& header) {
     if (header.line_range == 0) return {};
     const int adjusted = static_cast<int>(opcode) - static_cast<int>(header.opcode_base);
@@ -401,14 +439,18 @@ special_advance standard_special_opcode_advance(std::uint8_t opcode, const line_
 
 PassEnd run_line_program(ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
     ProgramRun run{elf, unit, slots, line_registers{}, elf.context.run.tracing(), elf.context.run.standard_dwarf,
-                   0, 0, nullptr, {}};
+                   0, 0, false, false, nullptr, {}};
     if (run.tracing) run.line = std::make_unique<OpcodeLine>();
     for (unsigned opcode = 0; opcode < run.specials.size(); ++opcode) {
         const auto code = static_cast<std::uint8_t>(opcode);
         run.specials[opcode] = run.standard ? standard_special_opcode_advance(code, unit.header)
                                             : special_opcode_advance(code, unit.header);
     }
-    if (run.standard) unit.current_file = file_slot(unit.header, initial_file_number);
+    if (run.standard) {
+        // Rows of an earlier unit's unfinished group are never written.
+        clear_line_rows(unit.rows);
+        start_standard_sequence(run);
+    }
     // Opcodes below opcode_base are standard, the rest special; with the
     // usual opcode_base of 10 that is 1 to 9 and 10 to 255.
     const unsigned first_special = unit.header.opcode_base == 0 ? 1u : unit.header.opcode_base;
