@@ -39,11 +39,13 @@ constexpr std::uint8_t class_32_bit = 1;
 constexpr std::uint8_t data_little_endian = 1;
 constexpr std::uint8_t data_big_endian = 2;
 
-// Traces the rows of a header that begins at `start`. Stopped (nothing more
-// traced) at the first row whose bytes are not all in the input.
-PassEnd trace_rows(ElfState& elf, std::size_t start, const FieldRow* rows, std::size_t row_count) {
+// Traces the rows of a header that begins at `start`, its numbers in
+// `order`. Stopped (nothing more traced) at the first row whose bytes are
+// not all in the input.
+PassEnd trace_rows(ElfState& elf, std::size_t start, const FieldRow* rows, std::size_t row_count, ByteOrder order) {
     OutStream* symbol_file = &elf.context.files.symbol_file;
-    const ByteCursor input = cursor_over(elf.context.input);
+    ByteCursor input = cursor_over(elf.context.input);
+    input.set_byte_order(order);
     for (std::size_t r = 0; r < row_count; ++r) {
         const FieldRow& row = rows[r];
         ByteCursor field = input.at(start);
@@ -104,7 +106,7 @@ PassEnd read_section_headers(ElfState& elf) {
         const std::size_t start = static_cast<std::size_t>(at);
         trace_line(elf.context.run, symbol_file,
                    format_text("/---------- Section Header [% 3d] ----------\n", static_cast<int>(i)));
-        trace_rows(elf, start, section_header_rows, std::size(section_header_rows));
+        trace_rows(elf, start, section_header_rows, std::size(section_header_rows), elf.byte_order);
         ByteCursor header = cursor_over(elf.context.input).at(start);
         header.set_byte_order(elf.byte_order);
         elf.section_table.push_back(read_section_header(header));
@@ -207,15 +209,19 @@ bool named_register_family(std::uint32_t e_machine) {
 }  // namespace
 
 PassEnd read_elf_sections(ElfState& elf) {
-    trace_line(elf.context.run, &elf.context.files.symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
-    if (PassEnd rows = trace_rows(elf, 0, elf_header_rows, std::size(elf_header_rows)); !rows) return rows;
-    // The rows above cover the 52 header bytes. Only 32-bit big-endian files
-    // are read further.
     ByteCursor ident = cursor_over(elf.context.input);
     ident.skip(4);
     const std::uint8_t file_class = ident.u8();
     const std::uint8_t data_encoding = ident.u8();
     const bool standard = elf.context.run.standard_dwarf;
+    // The header's numbers are shown big-endian, but under "-g" in the
+    // byte order that the header states.
+    const ByteOrder shown_order = standard && data_encoding == data_little_endian ? ByteOrder::little : ByteOrder::big;
+    trace_line(elf.context.run, &elf.context.files.symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
+    if (PassEnd rows = trace_rows(elf, 0, elf_header_rows, std::size(elf_header_rows), shown_order); !rows)
+        return rows;
+    // The rows above cover the 52 header bytes. Only 32-bit big-endian files
+    // are read further.
     if (file_class != class_32_bit) return PassEnd::stopped({4, StopCause::bad_value});
     if (standard && data_encoding == data_little_endian)
         elf.byte_order = ByteOrder::little;
