@@ -175,10 +175,11 @@ void Comparison::lines(const Expectations& e, const std::vector<LineRecord>& wri
     for (const auto& record : written) {
         auto it = expected.find({record.file, record.line});
         if (it != expected.end() && it->second->addresses.count(record.address)) continue;
-        if (within(e.discarded_lines, record.address)) continue;  // neither expected nor held against it
         ++outcome_.lines.total;
+        const bool discarded = within(e.discarded_lines, record.address);
         disagree(outcome_.lines, "line " + record.file + ":" + std::to_string(record.line) + " at " + hex(record.address) +
-                                     ": in the line file, not in the decoded table");
+                                     (discarded ? ": in the line file, from a sequence of discarded code"
+                                                : ": in the line file, not in the decoded table"));
     }
 }
 

@@ -181,11 +181,13 @@ void Comparison::stops(const Expectations& e, const std::vector<LineRecord>& wri
     }
     for (const auto& [key, count] : unmatched) {
         const auto& [file, line, address] = key;
-        if (within(e.stops.discarded, address)) continue;  // neither expected nor held against it
+        const bool discarded = within(e.stops.discarded, address);
         for (int i = 0; i < count; ++i) {
             ++outcome_.stops.total;
             disagree(outcome_.stops, "line " + stop_key(file, line) + " at " + hex(address) +
-                                         end_of_sequence(file, line, address) + ": more records than groups of its rows");
+                                         (discarded ? std::string(": from a sequence of discarded code")
+                                                    : end_of_sequence(file, line, address) +
+                                                          std::string(": more records than groups of its rows")));
         }
     }
 }

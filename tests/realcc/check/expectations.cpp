@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace realcc {
@@ -281,12 +282,17 @@ void add_function(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, c
 // Rows by (file, line). The row that ends a sequence ("-") marks the first
 // address after the code and is no row of any line; rows of discarded code
 // are not expected (line_stops.h).
-std::vector<ExpectedLine> lines_by_number(const std::vector<DecodedRow>& rows,
-                                          const std::vector<AddressRange>& discarded) {
+std::vector<ExpectedLine> lines_by_number(const std::vector<DecodedRow>& rows, const LineFileRules& rules) {
     std::map<std::pair<std::string, std::uint64_t>, std::set<std::uint64_t>> by_line;
+    std::optional<std::uint64_t> sequence_start;
     for (const auto& row : rows) {
+        if (!sequence_start) sequence_start = row.address;
+        if (row.end_sequence) {
+            sequence_start.reset();
+            continue;
+        }
         // Line 0 (code of no source line) is never written.
-        if (row.end_sequence || row.line == 0 || row.line >= line_limit || within(discarded, row.address)) continue;
+        if (row.line == 0 || row.line >= rules.line_limit || discarded_sequence_start(*sequence_start, rules)) continue;
         by_line[{row.file, row.line}].insert(row.address);
     }
     std::vector<ExpectedLine> lines;
@@ -296,7 +302,7 @@ std::vector<ExpectedLine> lines_by_number(const std::vector<DecodedRow>& rows,
 
 }  // namespace
 
-Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool big_endian) {
+Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool big_endian, std::uint64_t line_limit) {
     const DwarfDump& dump = tools.dump;
     Expectations e;
     for (const auto& unit : dump.units) e.unit_versions.push_back(unit.version);
@@ -309,15 +315,16 @@ Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool b
         if (die.tag == "DW_TAG_variable") add_variable(e, dump, tools.nm, die, big_endian);
         if (die.tag == "DW_TAG_subprogram") add_function(e, dump, tools.nm, die, repeated);
     }
-    e.discarded_lines = discarded_sequences(tools.decoded_rows);
-    e.lines = lines_by_number(tools.decoded_rows, e.discarded_lines);
+    const LineFileRules line_rules{line_limit, tools.code_sections};
+    e.discarded_lines = discarded_sequences(tools.decoded_rows, line_rules);
+    e.lines = lines_by_number(tools.decoded_rows, line_rules);
     e.scope = derive_scope_expectations(dump, elf_machine);
     for (const auto& entry : e.scope.entries) {
         if (!nm_has(tools.nm, entry.name, entry.entry, e.arm_thumb))
             e.tool_disagreements.push_back("function " + entry.name + " in parts, entered at " + hex(entry.entry) +
                                            ": no nm symbol there");
     }
-    e.stops = derive_line_stops(tools.line_tables);
+    e.stops = derive_line_stops(tools.line_tables, line_rules);
     return e;
 }
 

@@ -75,18 +75,20 @@ struct Expectations {
     bool arm_thumb = false;
 };
 
-// The line file holds line numbers below this limit only.
-inline constexpr std::uint64_t line_limit = 10000;
-
 // What the tools read from one module.
 struct ToolViews {
     DwarfDump dump;
     NmSymbols nm;
     std::vector<DecodedRow> decoded_rows;  // readelf
     std::vector<LineTable> line_tables;    // llvm-dwarfdump
+    // [sh_addr, sh_addr + sh_size) of each allocated executable section,
+    // from the file's section headers.
+    std::vector<AddressRange> code_sections;
 };
 
-Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool big_endian);
+// The line file holds the line numbers below `line_limit` (line_stops.h).
+Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool big_endian,
+                                 std::uint64_t line_limit = every_line);
 
 // A structure member as the member records describe it.
 ExpectedMember describe_member(const DwarfDump& dump, const Die& member, bool big_endian);

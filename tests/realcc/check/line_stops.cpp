@@ -21,14 +21,14 @@ struct GatheredLine {
 
 class Grouping {
 public:
-    explicit Grouping(LineStops& out) : out_(out) {}
+    Grouping(LineStops& out, const LineFileRules& rules) : out_(out), rules_(rules) {}
 
     void table(const LineTable& t) {
         std::optional<std::uint64_t> file;
         std::optional<std::uint64_t> sequence_start;
         for (const auto& row : t.rows) {
             if (!sequence_start) sequence_start = row.address;
-            const bool discarded = discarded_address(*sequence_start, address_size);
+            const bool discarded = discarded_sequence_start(*sequence_start, rules_);
             if (row.end_sequence) {
                 if (discarded) out_.discarded.push_back({*sequence_start, row.address});
                 out_.sequence_ends.insert(row.address);
@@ -43,7 +43,7 @@ public:
             file_name_ = t.file_name(row.file);
             // Lines 0 (code of no line) and those past the line file's
             // limit are never written.
-            if (row.line == 0 || row.line >= line_limit) continue;
+            if (row.line == 0 || row.line >= rules_.line_limit) continue;
             out_.row_addresses[{file_name_, row.line}].insert(row.address);
             gather(row);
         }
@@ -66,19 +66,24 @@ private:
     }
 
     LineStops& out_;
+    const LineFileRules& rules_;
     std::map<std::uint64_t, GatheredLine> lines_;
     std::string file_name_;
 };
 
 }  // namespace
 
-std::vector<AddressRange> discarded_sequences(const std::vector<DecodedRow>& rows) {
+bool discarded_sequence_start(std::uint64_t start, const LineFileRules& rules) {
+    return discarded_address(start, address_size) && !within(rules.code, start);
+}
+
+std::vector<AddressRange> discarded_sequences(const std::vector<DecodedRow>& rows, const LineFileRules& rules) {
     std::vector<AddressRange> spans;
     std::optional<std::uint64_t> start;
     for (const auto& row : rows) {
         if (!start) start = row.address;
         if (!row.end_sequence) continue;
-        if (discarded_address(*start, address_size)) spans.push_back({*start, row.address});
+        if (discarded_sequence_start(*start, rules)) spans.push_back({*start, row.address});
         start.reset();
     }
     return spans;
@@ -90,9 +95,9 @@ bool within(const std::vector<AddressRange>& spans, std::uint64_t address) {
     return false;
 }
 
-LineStops derive_line_stops(const std::vector<LineTable>& tables) {
+LineStops derive_line_stops(const std::vector<LineTable>& tables, const LineFileRules& rules) {
     LineStops out;
-    Grouping grouping(out);
+    Grouping grouping(out, rules);
     for (const auto& t : tables) grouping.table(t);
     return out;
 }

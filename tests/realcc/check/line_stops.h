@@ -9,10 +9,13 @@
 // does. The row that ends a sequence marks the first address after the code
 // and belongs to no line.
 //
-// A sequence that starts at a discarded address (dwarf_tree.h) describes code
-// the linker dropped: no debugger stops there, and whether its rows are
-// written is left open. Its rows are not expected, and records within its
-// span are not held against the line file.
+// A sequence that starts at a discarded address (dwarf_tree.h) where no code
+// of the file lies describes code the linker dropped: no debugger stops
+// there, and its rows are not written. Its rows are not expected, and a
+// record of it is held against the line file.
+//
+// The plain reading keeps lines below 10000 only (its table of 10,000
+// slots); "-g" keeps every line number.
 #pragma once
 
 #include "tool_output.h"
@@ -25,6 +28,23 @@
 #include <vector>
 
 namespace realcc {
+
+// Every line number a line table can hold, and the limit of the plain
+// reading.
+inline constexpr std::uint64_t every_line = ~std::uint64_t{0};
+inline constexpr std::uint64_t plain_line_limit = 10000;
+
+// What the line file is held to besides the rows: the line numbers below
+// `line_limit`, and where the file's code lies (its allocated executable
+// sections), which tells a sequence of discarded code from one of code that
+// lies at such an address.
+struct LineFileRules {
+    std::uint64_t line_limit = every_line;
+    std::vector<AddressRange> code;
+};
+
+// True when a sequence that starts at `start` is discarded code.
+bool discarded_sequence_start(std::uint64_t start, const LineFileRules& rules);
 
 struct ExpectedStop {
     std::string file;  // base name
@@ -40,11 +60,10 @@ struct LineStops {
     std::map<std::pair<std::string, std::uint64_t>, std::set<std::uint64_t>> row_addresses;
 };
 
-LineStops derive_line_stops(const std::vector<LineTable>& tables);
+LineStops derive_line_stops(const std::vector<LineTable>& tables, const LineFileRules& rules);
 
-// The spans of the sequences among readelf's rows that start at a discarded
-// address.
-std::vector<AddressRange> discarded_sequences(const std::vector<DecodedRow>& rows);
+// The spans of the sequences among readelf's rows that are discarded code.
+std::vector<AddressRange> discarded_sequences(const std::vector<DecodedRow>& rows, const LineFileRules& rules);
 bool within(const std::vector<AddressRange>& spans, std::uint64_t address);
 
 }  // namespace realcc

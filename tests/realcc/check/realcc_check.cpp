@@ -17,8 +17,9 @@
 //
 // And in the categories of what a debugger relies on (scope_expectations.h,
 // line_stops.h, member_tree.h): every (file, line) row of the decoded line
-// table with a line below 10000 is in the line file at one of that line's
-// row addresses, and the line file has no record the table lacks (lines);
+// table (with --plain one of a line below 10000) but those of discarded
+// code is in the line file at one of that line's row addresses, and the
+// line file has no record the table lacks, nor one of discarded code (lines);
 // each line is written once per group of rows at the address a debugger
 // stops at (stops); each local and parameter in its function's range, in
 // its register, a pointer or reference (C++'s this) as a pointer (locals);
@@ -52,6 +53,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,6 +121,33 @@ bool read_elf_facts(const std::string& path, bool& big_endian, int& machine) {
     big_endian = header[5] == 2;
     machine = big_endian ? header[18] << 8 | header[19] : header[19] << 8 | header[18];
     return true;
+}
+
+// [sh_addr, sh_addr + sh_size) of every section of a 32-bit ELF file that
+// is allocated and holds instructions (SHF_ALLOC | SHF_EXECINSTR), from its
+// section headers.
+std::vector<AddressRange> read_code_sections(const std::string& path, bool big_endian) {
+    constexpr std::uint64_t shf_alloc = 0x2, shf_execinstr = 0x4;
+    std::vector<AddressRange> code;
+    const auto bytes = read_whole(path);
+    if (!bytes) return code;
+    auto number = [&](std::uint64_t at, int size) -> std::optional<std::uint64_t> {
+        if (at + size > bytes->size()) return std::nullopt;
+        std::uint64_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | static_cast<unsigned char>((*bytes)[at + (big_endian ? i : size - 1 - i)]);
+        return value;
+    };
+    const auto shoff = number(32, 4), shentsize = number(46, 2), shnum = number(48, 2);
+    if (!shoff || !shentsize || !shnum) return code;
+    for (std::uint64_t i = 0; i < *shnum; ++i) {
+        const std::uint64_t header = *shoff + i * *shentsize;
+        const auto flags = number(header + 8, 4), addr = number(header + 12, 4), size = number(header + 20, 4);
+        if (!flags || !addr || !size) break;
+        if ((*flags & (shf_alloc | shf_execinstr)) == (shf_alloc | shf_execinstr) && *size != 0)
+            code.push_back({*addr, *addr + *size});
+    }
+    return code;
 }
 
 std::string versions_text(const std::vector<int>& versions) {
@@ -323,12 +352,14 @@ Outcome check_module(const ModuleEntry& module, const Options& options) {
         outcome.failures.push_back("not an ELF file: " + module.file);
         return outcome;
     }
-    const auto tools = read_tools(module, options, outcome.line_versions);
+    auto tools = read_tools(module, options, outcome.line_versions);
     if (!tools) {
         outcome.failures.push_back("nm, llvm-dwarfdump or readelf failed on " + module.file);
         return outcome;
     }
-    const Expectations e = derive_expectations(*tools, machine, big_endian);
+    tools->code_sections = read_code_sections(module.file, big_endian);
+    const Expectations e =
+        derive_expectations(*tools, machine, big_endian, options.plain ? plain_line_limit : every_line);
     outcome.unit_versions = e.unit_versions;
     if (options.forms) print_forms(tools->dump);
     if (options.expect) print_expectations(e);

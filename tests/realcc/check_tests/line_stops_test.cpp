@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace realcc {
@@ -64,13 +65,18 @@ file_names[  0]:
 
 using Stop = std::tuple<std::string, std::uint64_t, std::uint64_t>;
 
-TEST(LineStops, OneRecordPerLineAndGroupAtItsFirstStatement) {
-    const LineStops s = derive_line_stops(parse_line_tables(tables_text));
+std::vector<Stop> stops_of(const LineStops& s) {
     std::vector<Stop> stops;
     for (const auto& stop : s.stops) stops.emplace_back(stop.file, stop.line, stop.address);
+    return stops;
+}
+
+TEST(LineStops, OneRecordPerLineAndGroupAtItsFirstStatement) {
+    const LineStops s = derive_line_stops(parse_line_tables(tables_text), {plain_line_limit, {}});
     const std::vector<Stop> expected = {
         // Line 10: its is_stmt row; 11: its is_stmt row, not the lower one
-        // without; 12: no is_stmt row, so its lowest; lines 0 and 10000 none.
+        // without; 12: no is_stmt row, so its lowest; lines 0 and (in the
+        // plain reading) 10000 none.
         {"a.c", 10, 0x1000}, {"a.c", 11, 0x1008}, {"a.c", 12, 0x1010},
         // DW_LNS_set_file ends a group, even back to an earlier file or to
         // the file it names already; the end of the sequence is no row of
@@ -80,12 +86,40 @@ TEST(LineStops, OneRecordPerLineAndGroupAtItsFirstStatement) {
         // end of a sequence are never written out.
         {"c.c", 5, 0x3000}, {"c.c", 6, 0x3004},
     };
-    EXPECT_EQ(stops, expected);
+    EXPECT_EQ(stops_of(s), expected);
     EXPECT_EQ(s.sequence_ends, (std::set<std::uint64_t>{0x1020, 0x8, 0x3008}));
     ASSERT_EQ(s.discarded.size(), 1u);
     EXPECT_TRUE(within(s.discarded, 0x4));
     EXPECT_FALSE(within(s.discarded, 0x8));
     EXPECT_EQ(s.row_addresses.at({"a.c", 10}), (std::set<std::uint64_t>{0x1000, 0x100C, 0x101C, 0x101E}));
+}
+
+// Under "-g" every line number is written; a sequence at 0 is code when a
+// code section covers 0, and discarded code only when none does.
+TEST(LineStops, LineLimitAndCodeAtZeroFollowTheRules) {
+    struct Case {
+        const char* what;
+        std::uint64_t line_limit;
+        bool code_at_zero;        // besides the code at 0x1000
+        std::vector<Stop> added;  // to the plain reading's stops
+    } cases[] = {
+        {"-g, code elsewhere", every_line, false, {{"a.c", 10000, 0x1014}}},
+        {"-g, code at 0", every_line, true, {{"a.c", 10000, 0x1014}, {"a.c", 20, 0x0}}},
+        {"plain, code at 0", plain_line_limit, true, {{"a.c", 20, 0x0}}},
+    };
+    const std::vector<Stop> plain = stops_of(derive_line_stops(parse_line_tables(tables_text), {plain_line_limit, {}}));
+    for (const Case& c : cases) {
+        LineFileRules rules{c.line_limit, {{0x1000, 0x1100}}};
+        if (c.code_at_zero) rules.code.push_back({0, 0x10});
+        const LineStops s = derive_line_stops(parse_line_tables(tables_text), rules);
+        std::vector<Stop> expected = plain;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        std::vector<Stop> got = stops_of(s);
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << c.what;
+        EXPECT_EQ(s.discarded.size(), c.code_at_zero ? 0u : 1u) << c.what;
+    }
 }
 
 }  // namespace
