@@ -51,7 +51,13 @@ void visit_records(const std::vector<std::uint64_t>& statements, const std::vect
 
 void record_line_row(LineRows& rows, std::uint32_t line, std::uint32_t address, bool is_stmt) {
     if (line == 0) return;
-    (is_stmt ? rows.statements : rows.others).push_back(row_key(line, address));
+    std::vector<std::uint64_t>& keys = is_stmt ? rows.statements : rows.others;
+    const std::uint64_t key = row_key(line, address);
+    // A row of the same line as the one kept last in its list, at an
+    // address no lower, can never give the record: compilers write a line's
+    // rows one after another, so most rows end here.
+    if (!keys.empty() && key_line(keys.back()) == line && keys.back() <= key) return;
+    keys.push_back(key);
     if (rows.statements.size() + rows.others.size() >= rows.fold_at) fold(rows);
 }
 
