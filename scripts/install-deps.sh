@@ -9,8 +9,8 @@
 #                 program's tests
 #   --cross       the default, and the cross compilers and tools that build
 #                 and read the real-compiler modules of tests/realcc: GCC for
-#                 ARM Cortex-M, SH-4, PowerPC and MIPS with their binutils,
-#                 ld.lld for Clang's output, and llvm-dwarfdump
+#                 ARM Cortex-M (C and C++), SH-4, PowerPC and MIPS with their
+#                 binutils, ld.lld for Clang's output, and llvm-dwarfdump
 #   --codebases   real C code bases for tests/realcc and the benchmark: the
 #                 Debian source packages of lua5.4 and sqlite3, downloaded
 #                 (once) into /var/cache/kestrix/sources or the folder in

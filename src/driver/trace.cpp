@@ -55,7 +55,7 @@ void render_fields(std::string& dest, ByteCursor& data, std::size_t count, unsig
             data.fail();
             return;
         }
-        append_field(dest, data.be(width), width);
+        append_field(dest, data.number(width), width);
     }
 }
 

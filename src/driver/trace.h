@@ -26,15 +26,18 @@ enum class LineLevel : std::uint16_t { plain = 0, traced = trace_on };
 // text goes to the file alone.
 void emit_line(RunState& run, OutStream& file, std::string_view text, LineLevel level);
 
-// Renders `count` big-endian values of `width` bytes (1, 2 or 4) from the
-// cursor as "0x" + two digits per byte + a blank each. Other widths render
-// nothing and do not move the cursor. Rendering stops at the cursor's end
-// (the cursor is then failed).
+// Renders `count` values of `width` bytes (1, 2 or 4) from the cursor, in
+// the cursor's byte order (big-endian unless it was set otherwise: an ELF
+// file read with "-g" whose header says little-endian), as "0x" + two
+// digits per byte + a blank each. Other widths render nothing and do not
+// move the cursor. Rendering stops at the cursor's end (the cursor is then
+// failed).
 void render_fields(std::string& dest, ByteCursor& data, std::size_t count, unsigned width);
 
 // A labelled trace row: the label padded or cut to 20 columns, then the
-// rendered values and "\n", handed to trace_line. The values are read (and
-// the cursor advanced) whether or not tracing is on.
+// values rendered as render_fields does and "\n", handed to trace_line.
+// The values are read (and the cursor advanced) whether or not tracing is
+// on.
 void trace_fields(RunState& run, OutStream* file, std::string_view label, ByteCursor& data, std::size_t count,
                   unsigned width);
 

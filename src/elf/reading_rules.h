@@ -77,9 +77,21 @@ enum class LineRows : std::uint8_t {
     // The end of a sequence resets the line only; rows collected before the
     // first file line of the run wait for the next file's line.
     kept_for_first_file,
-    // The end of a sequence is a row of its own and resets every register;
-    // rows before the first DW_LNS_set_file belong to file 1.
+    // The end of a sequence marks the first byte after its code and is no
+    // row of any line; it resets every register. Rows before the first
+    // DW_LNS_set_file belong to file 1.
     file_1_first,
+};
+
+// Which rows of a group become its line records.
+enum class LineRecords : std::uint8_t {
+    // One slot per line number below 10000, holding the address of the
+    // line's last row; other line numbers are dropped.
+    last_row_below_10000,
+    // Every line number, at the address where a debugger stops for the
+    // line: the lowest among the line's rows of the group that begin a
+    // statement (is_stmt), or the lowest of its rows when none does.
+    first_statement_every_line,
 };
 
 // The size and byte order of DW_LNE_set_address's operand.
@@ -131,6 +143,10 @@ struct LineRules {
     SpecialOpcodes specials = SpecialOpcodes::fixed_steps;
     LineRows rows = LineRows::kept_for_first_file;
     SetAddress set_address = SetAddress::info_address_size;
+    LineRecords records = LineRecords::last_row_below_10000;
+    // The rows of a sequence that begins where the linker leaves discarded
+    // code (ElfFile::discarded_code) are dropped.
+    bool discarded_code_dropped = false;
     // The last standard opcode read by its meaning: 9 (DWARF 2) or 12
     // (DW_LNS_set_isa, DWARF 3); the others are passed over by their
     // declared operand counts.
@@ -270,8 +286,14 @@ struct ReadingRules {
         rules.entries.childless_structures_empty = true;
         rules.later_operations = true;
         rules.location_lists = LocationLists::standard;
-        rules.lines = LineRules{LineUnits::by_version, SpecialOpcodes::from_header, LineRows::file_1_first,
-                                SetAddress::header_or_operand, 12, true};
+        rules.lines = LineRules{LineUnits::by_version,
+                                SpecialOpcodes::from_header,
+                                LineRows::file_1_first,
+                                SetAddress::header_or_operand,
+                                LineRecords::first_statement_every_line,
+                                true,
+                                12,
+                                true};
         return rules;
     }
 };

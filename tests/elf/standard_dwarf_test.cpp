@@ -81,6 +81,26 @@ TEST(StandardDwarf, TraceShowsTheFormsOfTheStandardByName) {
     EXPECT_NE(text.find("\n/unit_type          0x01 \n"), std::string::npos);
 }
 
+// The rows of the ELF header, the section headers and the unit headers show
+// each number in the file's byte order.
+TEST(StandardDwarf, TraceShowsHeaderNumbersInTheFilesByteOrder) {
+    auto row = [](const std::string& label, const std::string& value) {
+        std::string text = "\n" + label;
+        text.resize(21, ' ');
+        return text + value + " \n";
+    };
+    for (bool little : {false, true}) {
+        DwarfBuilder d = gcc_dwarf4_module(little);
+        Converted c = convert_standard(d, machine_arm, true);
+        const std::string& text = c.text();
+        for (const std::string& shown :
+             {row("/e_type", "0x0002"), row("/e_machine", "0x0028"), row("/e_version", "0x00000001"),
+              row("/e_ehsize", "0x0034"), row("/sh_type", "0x00000001"),  // SHT_PROGBITS
+              row("/version", "0x0004"), row("/size", "0x04")})  // the unit header
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << (little ? " little" : " big");
+    }
+}
+
 TEST(StandardDwarf, WithoutTheSwitchNothingChanges) {
     // Little-endian is not read at all; a big-endian DWARF 4 module is read
     // as DWARF 2 (its strp names are no names).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/byte_cursor.h"
+#include "elf/container/discarded_code.h"
 
 namespace kestrix::elf {
 
@@ -97,6 +98,10 @@ struct ElfFile {
     bool wide = false;
 
     SectionDirectory sections;
+
+    // The addresses at which the debugging information describes code the
+    // linker discarded (worked out once the section headers are read).
+    DiscardedCode discarded_code;
 };
 
 // A cursor over the contents of section `index`, clamped to the input; a

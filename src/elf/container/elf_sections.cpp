@@ -41,11 +41,14 @@ constexpr std::uint8_t class_64_bit = 2;
 constexpr std::uint8_t data_little_endian = 1;
 constexpr std::uint8_t data_big_endian = 2;
 
-// Traces the rows of a header that begins at `start`. Stopped (nothing more
-// traced) at the first row whose bytes are not all in the input.
-PassEnd trace_rows(ConversionContext& context, std::size_t start, const FieldRow* rows, std::size_t row_count) {
+// Traces the rows of a header that begins at `start`, its numbers in
+// `order`. Stopped (nothing more traced) at the first row whose bytes are
+// not all in the input.
+PassEnd trace_rows(ConversionContext& context, std::size_t start, const FieldRow* rows, std::size_t row_count,
+                   ByteOrder order) {
     OutStream* symbol_file = &context.files.symbol_file;
-    const ByteCursor input = cursor_over(context.input);
+    ByteCursor input = cursor_over(context.input);
+    input.set_byte_order(order);
     for (std::size_t r = 0; r < row_count; ++r) {
         const FieldRow& row = rows[r];
         ByteCursor field = input.at(start);
@@ -106,7 +109,7 @@ PassEnd read_section_headers(ConversionContext& context, ElfFile& file) {
         const std::size_t start = static_cast<std::size_t>(at);
         trace_line(context.run, symbol_file,
                    format_text("/---------- Section Header [% 3d] ----------\n", static_cast<int>(i)));
-        trace_rows(context, start, section_header_rows, std::size(section_header_rows));
+        trace_rows(context, start, section_header_rows, std::size(section_header_rows), file.byte_order);
         ByteCursor header = cursor_over(file.input).at(start);
         header.set_byte_order(file.byte_order);
         file.section_table.push_back(read_section_header(header));
@@ -198,14 +201,19 @@ std::uint32_t register_machine(RegisterNaming naming, std::uint32_t e_machine) {
 
 PassEnd read_elf_sections(ConversionContext& context, const ReadingRules& rules, ElfFile& file) {
     file.input = context.input;
-    trace_line(context.run, &context.files.symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
-    if (PassEnd rows = trace_rows(context, 0, elf_header_rows, std::size(elf_header_rows)); !rows) return rows;
-    // The rows above cover the 52 header bytes. Only 32-bit files of a byte
-    // order the rules take are read further.
     ByteCursor ident = cursor_over(file.input);
     ident.skip(4);
     const std::uint8_t file_class = ident.u8();
     const std::uint8_t data_encoding = ident.u8();
+    // The header's numbers are shown big-endian, but in the byte order the
+    // header states where the rules read little-endian files.
+    const ByteOrder shown_order =
+        rules.little_endian_files && data_encoding == data_little_endian ? ByteOrder::little : ByteOrder::big;
+    trace_line(context.run, &context.files.symbol_file, "/<<<<<<<<<< ELF Header >>>>>>>>>>\n");
+    if (PassEnd rows = trace_rows(context, 0, elf_header_rows, std::size(elf_header_rows), shown_order); !rows)
+        return rows;
+    // The rows above cover the 52 header bytes. Only 32-bit files of a byte
+    // order the rules take are read further.
     if (file_class != class_32_bit) {
         file.wide = file_class == class_64_bit;
         return PassEnd::stopped({4, StopCause::bad_value});
@@ -218,6 +226,7 @@ PassEnd read_elf_sections(ConversionContext& context, const ReadingRules& rules,
     file.register_machine = register_machine(rules.registers, file.header.e_machine);
     if (file.header.e_shnum > max_sections) return PassEnd::stopped({48, StopCause::bound_reached});  // e_shnum
     if (PassEnd headers = read_section_headers(context, file); !headers) return headers;
+    file.discarded_code = find_discarded_code(file.section_table);
     if (PassEnd names = read_section_names(context, file); !names) return names;
     switch (rules.sections) {
         case SectionMatch::prefix: find_sections_by_prefix(file); break;

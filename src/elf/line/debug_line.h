@@ -38,6 +38,10 @@ PassEnd read_standard_line_unit(const ElfState& elf, LineUnitState& unit, LineSl
 PassEnd read_numbered_line_unit(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor& section,
                                 int unit_number);
 
+// "-g": which of discarded_code_marks no allocated executable section
+// (SHF_ALLOC and SHF_EXECINSTR, over [sh_addr, sh_addr + sh_size)) covers.
+DiscardedCode find_discarded_code(const ElfState& elf);
+
 // Units planned at most (16 MB of positions). A compiler's module has one
 // unit per source file; a section of more units than this, which can only
 // be tiny ones, is read on one thread.

@@ -66,6 +66,10 @@ struct ProgramRun {
     // on op_index and are worked out opcode by opcode.
     bool several_operations = false;
     std::uint32_t written_file = 0;  // LineRows::file_1_first: the slot of the last file line written
+    // LineRules::discarded_code_dropped: the sequence has had its first row,
+    // and that row marked it as discarded code, whose rows are dropped.
+    bool sequence_has_row = false;
+    bool sequence_discarded = false;
     // The current opcode's trace line, built only while tracing.
     std::unique_ptr<OpcodeLine> line;
     // The advance of every special opcode under this unit's header, worked
@@ -101,26 +105,72 @@ void ensure_current_file_line(ProgramRun& run) {
     run.regs.file_line_written = true;
 }
 
-void record_row(ProgramRun& run) { record_line_slot(run.slots, run.regs.line, run.regs.address); }
+// True when the row is part of a sequence of discarded code (decided at the
+// sequence's first row), where the rules drop such rows.
+bool row_discarded(ProgramRun& run) {
+    if (!run.rules.discarded_code_dropped) return false;
+    if (!run.sequence_has_row) {
+        run.sequence_has_row = true;
+        run.sequence_discarded = discarded_start(run.elf.file.discarded_code, run.regs.address);
+    }
+    return run.sequence_discarded;
+}
 
-// LineRows::file_1_first: the end of a sequence is a row of its own; the
-// registers then start afresh, file 1 included.
-void end_sequence_with_row(ProgramRun& run) {
-    record_row(run);
-    ensure_current_file_line(run);
-    flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
+void record_row(ProgramRun& run) {
+    if (row_discarded(run)) return;
+    switch (run.rules.records) {
+        case LineRecords::last_row_below_10000: return record_line_slot(run.slots, run.regs.line, run.regs.address);
+        case LineRecords::first_statement_every_line:
+            return record_line_row(run.unit.rows, run.regs.line, run.regs.address, run.regs.is_stmt);
+    }
+}
+
+bool rows_pending(const ProgramRun& run) {
+    switch (run.rules.records) {
+        case LineRecords::last_row_below_10000: return line_slots_pending(run.slots);
+        case LineRecords::first_statement_every_line: return line_rows_pending(run.unit.rows);
+    }
+    return false;
+}
+
+// Writes the group's records and empties the rows.
+void write_out(ProgramRun& run) {
+    switch (run.rules.records) {
+        case LineRecords::last_row_below_10000:
+            return flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
+        case LineRecords::first_statement_every_line:
+            return flush_line_rows(run.unit.rows, run.line_file(), run.elf.context.run);
+    }
+}
+
+// LineRows::file_1_first: the registers as every sequence starts, file 1
+// included.
+void start_sequence_afresh(ProgramRun& run) {
     run.regs.address = 0;
     run.regs.line = 1;
+    run.regs.is_stmt = run.unit.header.default_is_stmt != 0;
     run.op_index = 0;
     run.unit.current_file = file_slot(run.unit.header, initial_file_number);
+    run.sequence_has_row = false;
+    run.sequence_discarded = false;
+}
+
+// LineRows::file_1_first: the row of the end of a sequence marks the first
+// byte after its code and belongs to no line: it is not recorded. The
+// group's rows are written out under the current file's line, and the
+// registers start afresh.
+void end_sequence_afresh(ProgramRun& run) {
+    ensure_current_file_line(run);
+    write_out(run);
+    start_sequence_afresh(run);
 }
 
 // LineRows::file_1_first: rows recorded so far belong to the file that was
 // current, file 1 before the first DW_LNS_set_file.
 void change_file_after_rows(ProgramRun& run, std::uint32_t file_number) {
-    if (line_slots_pending(run.slots)) {
+    if (rows_pending(run)) {
         ensure_current_file_line(run);
-        flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
+        write_out(run);
     }
     run.unit.current_file = file_slot(run.unit.header, file_number);
     write_current_file_line(run);
@@ -146,14 +196,13 @@ void end_sequence(ProgramRun& run) {
         write_current_file_line(run);
         run.regs.file_line_written = true;
     }
-    flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
+    write_out(run);
 }
 
 // LineRows::kept_for_first_file: rows collected before the first file line
 // of the run stay in the slots and come out later under the new file's line.
 void change_file(ProgramRun& run, std::uint32_t file_number) {
-    if (line_slots_pending(run.slots) && run.regs.file_line_written)
-        flush_line_slots(run.slots, run.line_file(), run.elf.context.run);
+    if (rows_pending(run) && run.regs.file_line_written) write_out(run);
     run.unit.current_file = file_number - 1;
     write_current_file_line(run);
     run.regs.file_line_written = true;
@@ -180,19 +229,14 @@ void set_address_of_info_size(ProgramRun& run, ByteCursor operands) {
 
 // DW_LNE_set_address (SetAddress::header_or_operand): the address has the
 // size that a version 5 header states, else as many bytes as the opcode
-// holds after its sub-opcode, in the file's byte order; op_index starts
-// again at 0. Below four bytes the register's other bytes stay.
+// holds after its sub-opcode, in the file's byte order, and the register
+// takes its value whatever its size (an address of more than four bytes
+// keeps its low four); op_index starts again at 0.
 void set_address_of_header_size(ProgramRun& run, ByteCursor operands) {
     run.op_index = 0;
     const std::uint64_t size = run.unit.header.address_size != 0 ? run.unit.header.address_size : operands.remaining();
     if (size > 8 || size == 0 || !operands.has(size)) return;
-    const std::uint64_t value = operands.number(static_cast<std::size_t>(size));
-    if (size >= 4) {
-        run.regs.address = static_cast<std::uint32_t>(value);
-    } else {
-        const std::uint32_t mask = (std::uint32_t{1} << (8 * size)) - 1;
-        run.regs.address = (run.regs.address & ~mask) | (static_cast<std::uint32_t>(value) & mask);
-    }
+    run.regs.address = static_cast<std::uint32_t>(operands.number(static_cast<std::size_t>(size)));
 }
 
 void set_address(ProgramRun& run, ByteCursor operands) {
@@ -205,7 +249,7 @@ void set_address(ProgramRun& run, ByteCursor operands) {
 void end_sequence_by_rules(ProgramRun& run) {
     switch (run.rules.rows) {
         case LineRows::kept_for_first_file: return end_sequence(run);
-        case LineRows::file_1_first: return end_sequence_with_row(run);
+        case LineRows::file_1_first: return end_sequence_afresh(run);
     }
 }
 
@@ -385,7 +429,10 @@ bool run_standard(ProgramRun& run, ByteCursor& program, std::uint8_t opcode) {
         case DW_LNS_set_isa: return pass_over_operand(run, program);
         case DW_LNS_const_add_pc: return const_add_pc(run, program);
         case DW_LNS_fixed_advance_pc: return fixed_advance_pc(run, program);
-        default: return true;  // negate_stmt, set_basic_block, set_prologue_end, set_epilogue_begin
+        case DW_LNS_negate_stmt:  // is_stmt counts where a line's records are where a debugger stops
+            run.regs.is_stmt = !run.regs.is_stmt;
+            return true;
+        default: return true;  // set_basic_block, set_prologue_end, set_epilogue_begin
     }
 }
 
@@ -466,10 +513,12 @@ bool run_opcode(ProgramRun& run, ByteCursor& program, std::uint8_t opcode, unsig
 
 PassEnd run_line_program(const ElfState& elf, LineUnitState& unit, LineSlots& slots, ByteCursor program) {
     ProgramRun run{elf, elf.rules.lines, unit, slots, line_registers{}, elf.context.run.tracing(), 0,
-                   unit.header.maximum_operations_per_instruction != 1, 0, nullptr, {}};
+                   unit.header.maximum_operations_per_instruction != 1, 0, false, false, nullptr, {}};
     if (run.tracing) run.line = std::make_unique<OpcodeLine>();
     work_out_specials(run);
-    if (run.rules.rows == LineRows::file_1_first) unit.current_file = file_slot(unit.header, initial_file_number);
+    // Rows of an earlier unit's unfinished group are never written.
+    clear_line_rows(unit.rows);
+    if (run.rules.rows == LineRows::file_1_first) start_sequence_afresh(run);
     // Opcodes below opcode_base are standard, the rest special; with the
     // usual opcode_base of 10 that is 1 to 9 and 10 to 255.
     const unsigned first_special = unit.header.opcode_base == 0 ? 1u : unit.header.opcode_base;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "elf/dwarf/dwarf_codes.h"
@@ -17,6 +19,7 @@ namespace {
 using testing::ByteWriter;
 using testing::ElfBuilder;
 using testing::ElfRun;
+using testing::ElfSectionSpec;
 using testing::LineUnitBuilder;
 
 std::vector<std::uint8_t> section_of(const std::vector<LineUnitBuilder>& units) {
@@ -407,15 +410,12 @@ struct StandardSections {
     std::vector<std::uint8_t> line_str, str;
 };
 
-// The line pass under "-g" over `line_section`, in `order`, with the string
-// sections that version 5 entries point into.
-std::unique_ptr<ElfRun> run_standard(const std::vector<std::uint8_t>& line_section, bool tracing = false,
-                                     ByteOrder order = ByteOrder::big, const StandardSections& strings = {},
-                                     PassEnd* ended = nullptr) {
-    ElfBuilder b;
-    b.add_section(".debug_line_str", strings.line_str);  // not to be taken for ".debug_line"
-    b.add_section(".debug_line", line_section);
-    b.add_section(".debug_str", strings.str);
+// sh_flags of a section of code: SHF_ALLOC | SHF_EXECINSTR.
+constexpr std::uint32_t code_flags = 0x2 | 0x4;
+
+// The line pass under "-g" over the file `b`, read in `order`.
+std::unique_ptr<ElfRun> run_standard_file(const ElfBuilder& b, bool tracing = false, ByteOrder order = ByteOrder::big,
+                                          PassEnd* ended = nullptr) {
     auto r = std::make_unique<ElfRun>(b.build(), tracing);
     r->rules = ReadingRules::standard();
     EXPECT_TRUE(r->read_sections());
@@ -423,6 +423,20 @@ std::unique_ptr<ElfRun> run_standard(const std::vector<std::uint8_t>& line_secti
     const PassEnd end = read_debug_line(r->elf);
     if (ended) *ended = end;
     return r;
+}
+
+// The line pass under "-g" over `line_section`, in `order`, with the string
+// sections that version 5 entries point into. The file has code at address
+// 0, so that sequences that start there are no discarded code.
+std::unique_ptr<ElfRun> run_standard(const std::vector<std::uint8_t>& line_section, bool tracing = false,
+                                     ByteOrder order = ByteOrder::big, const StandardSections& strings = {},
+                                     PassEnd* ended = nullptr) {
+    ElfBuilder b;
+    b.add_section(".debug_line_str", strings.line_str);  // not to be taken for ".debug_line"
+    b.add_section(".debug_line", line_section);
+    b.add_section(".debug_str", strings.str);
+    b.add_section(".text", {0, 9, 0, 9}).sh_flags = code_flags;
+    return run_standard_file(b, tracing, order, ended);
 }
 
 // The header GCC and Clang write: opcode_base 13, line_base -5,
@@ -448,14 +462,14 @@ TEST(StandardDebugLine, SpecialOpcodesUseTheHeadersLineBaseRangeAndInstructionLe
         u.special(13 + 3 * 14 + 0);  // adjusted 42: line -5, address 3 x 2 = +6
         u.special(13 + 0 * 14 + 13); // adjusted 13: line +8, address +0
         u.advance_pc(3).advance_line(-1).copy();  // line 13, address + 3 x 2
-        u.advance_pc(1).end_sequence();           // line 13 ends 2 bytes later
+        u.advance_pc(1).end_sequence();           // the code ends 2 bytes later
 
         auto r = run_standard(section_of({u}));
         EXPECT_EQ(r->line_text(),
                   "+****  a.c\n"
                   "+0x0000100A     6\n"
                   "+0x00001004    11\n"
-                  "+0x00001012    13\n"  // the end of the sequence is a row of its own
+                  "+0x00001010    13\n"  // the end of the sequence is no row of line 13
                   "+0x0000100A    14\n")
             << version;
     }
@@ -476,6 +490,206 @@ TEST(StandardDebugLine, OperandsAndAddressesAreInTheFilesByteOrder) {
                   "+0x1234579C     3\n")
             << little;
     }
+}
+
+// A group's record of a line is where a debugger stops for it: the lowest
+// address among the line's rows in the group that begin a statement, or the
+// lowest of its rows when none does. The row that ends a sequence marks the
+// first byte after the code and is no row of any line.
+TEST(StandardDebugLine, EachLineIsWrittenAtItsLowestStatementAddress) {
+    struct Case {
+        const char* what;
+        std::uint8_t default_is_stmt;
+        std::function<void(LineUnitBuilder&)> program;
+        const char* records;
+    } cases[] = {
+        {"the end of a sequence is no row", 1,
+         [](LineUnitBuilder& u) {
+             u.set_address(0x100).advance_line(4).copy();  // line 5
+             u.advance_pc(3).advance_line(1).end_sequence();  // line 6 only at the end
+         },
+         "+0x00000100     5\n"},
+        {"the lowest address, not the last", 1,
+         [](LineUnitBuilder& u) {
+             u.set_address(0x104).advance_line(6).copy();  // line 7
+             u.set_address(0x100).copy();
+             u.set_address(0x108).copy().end_sequence();
+         },
+         "+0x00000100     7\n"},
+        {"a statement row beats a lower row that begins none", 1,
+         [](LineUnitBuilder& u) {
+             u.set_address(0x100).advance_line(6).negate_stmt().copy();  // line 7, no statement
+             u.negate_stmt().advance_pc(4).copy();                       // line 7 at 0x108
+             u.negate_stmt().advance_line(1).advance_pc(1).copy();      // line 8 at 0x10A, no statement
+             u.advance_pc(1).end_sequence();
+         },
+         "+0x00000108     7\n+0x0000010A     8\n"},
+        {"a line of rows that begin no statement: the lowest", 0,
+         [](LineUnitBuilder& u) {
+             u.set_address(0x110).advance_line(2).copy();  // line 3
+             u.set_address(0x10C).copy();
+             u.negate_stmt().advance_line(1).copy();       // line 4 at 0x10C begins one
+             u.set_address(0x100).negate_stmt().copy();    // line 4 at 0x100 does not
+             u.end_sequence();
+         },
+         "+0x0000010C     3\n+0x0000010C     4\n"},
+        {"is_stmt starts again at default_is_stmt with each sequence", 1,
+         [](LineUnitBuilder& u) {
+             u.set_address(0x100).negate_stmt().copy().end_sequence();     // line 1, no statement
+             u.set_address(0x204).advance_line(3).copy();                  // line 4 begins one
+             u.negate_stmt().set_address(0x200).copy().end_sequence();     // line 4 at 0x200 does not
+         },
+         "+0x00000100     1\n+0x00000204     4\n"},
+        {"every line number from 1 to 2^32 - 1", 1,
+         [](LineUnitBuilder& u) {
+             u.set_address(0x100).advance_line(65536 - 1).copy();     // 65536
+             u.advance_pc(1).advance_line(-(65536 - 10000)).copy();  // 10000
+             u.advance_pc(1).advance_line(-1).copy();                 // 9999
+             u.advance_pc(1).advance_line(-10000).copy();             // below 0: 2^32 - 1
+             u.advance_pc(1).advance_line(1).copy();                  // 0: no line
+             u.advance_pc(1).advance_line(70000).copy();              // 70000
+             u.advance_pc(1).advance_line(-69999).copy();             // 1
+             u.end_sequence();
+         },
+         "+0x0000010C     1\n"
+         "+0x00000104  9999\n"
+         "+0x00000102 10000\n"
+         "+0x00000100 65536\n"
+         "+0x0000010A 70000\n"
+         "+0x00000106 4294967295\n"},
+        {"groups are written apart, each in ascending line order", 1,
+         [](LineUnitBuilder& u) {
+             u.set_address(0x100).advance_line(20000).copy();  // 20001
+             u.advance_pc(1).advance_line(-20000).copy();      // 1
+             u.set_file(1).advance_pc(1).advance_line(20000).copy();  // 20001 again, in a new group
+             u.advance_pc(1).copy().end_sequence();
+         },
+         "+0x00000102     1\n+0x00000100 20001\n+****  a.c\n+0x00000104 20001\n"},
+    };
+    for (const Case& c : cases) {
+        for (bool little : {false, true}) {
+            LineUnitBuilder u = compiler_unit(3, little);
+            u.default_is_stmt = c.default_is_stmt;
+            u.file("a.c");
+            c.program(u);
+            auto r = run_standard(section_of({u}), false, little ? ByteOrder::little : ByteOrder::big);
+            EXPECT_EQ(r->line_text(), std::string("+****  a.c\n") + c.records) << c.what << (little ? ", little" : "");
+            EXPECT_EQ(r->run.line_count, count_of(c.records, "+0x")) << c.what;
+        }
+    }
+}
+
+// A group of many rows, some lines again and again: one record per line, at
+// its lowest statement address, however often the rows are folded.
+TEST(StandardDebugLine, AGroupOfManyRowsKeepsOneRecordPerLine) {
+    LineUnitBuilder u = compiler_unit(3);
+    u.minimum_instruction_length = 1;
+    u.file("big.c");
+    constexpr int lines = 50000;
+    for (int pass = 0; pass < 4; ++pass) {  // each line at 0x10000 + 4 * line + 3 - pass
+        u.set_address(0x10000 + 3 - pass);
+        for (int line = 1; line <= lines; ++line) u.advance_pc(4).copy().advance_line(1);
+        u.advance_line(-lines);
+        if (pass == 0) u.negate_stmt();  // the later passes' rows begin no statement
+    }
+    u.end_sequence();
+    auto r = run_standard(section_of({u}));
+    const std::string& text = r->line_text();
+    EXPECT_EQ(r->run.line_count, static_cast<std::uint32_t>(lines));
+    // Lines 1, 2 and 50000 at their first pass's rows (0x10000 + 4 * line + 3).
+    EXPECT_TRUE(text.starts_with("+****  big.c\n+0x00010007     1\n+0x0001000B     2\n")) << text.substr(0, 200);
+    EXPECT_TRUE(text.ends_with("+0x00040D43 50000\n")) << text.substr(text.size() - 100);
+}
+
+// DW_LNE_set_address sets the whole address register to its operand's
+// value, whatever the operand's size, in the file's byte order.
+TEST(StandardDebugLine, SetAddressTakesItsOperandsValueWhateverItsSize) {
+    struct Case {
+        std::uint64_t operand;
+        std::size_t size;
+        const char* records;
+    } cases[] = {
+        {0x2000, 2, "+0x12341000    10\n+0x00002000    11\n+0x00002002    12\n"},
+        {0xAB, 1, "+0x12341000    10\n+0x000000AB    11\n+0x000000AD    12\n"},
+        {0x563412, 3, "+0x12341000    10\n+0x00563412    11\n+0x00563414    12\n"},
+        {0x87654321, 4, "+0x12341000    10\n+0x87654321    11\n+0x87654323    12\n"},
+    };
+    for (const Case& c : cases) {
+        for (bool little : {false, true}) {
+            LineUnitBuilder u = compiler_unit(3, little);
+            u.file("a.c").set_address(0x12341000).advance_line(9).copy();  // line 10
+            u.set_address(c.operand, c.size).advance_line(1).copy();      // line 11
+            u.advance_pc(1).advance_line(1).copy();                         // line 12, 2 bytes on
+            u.advance_pc(1).end_sequence();
+            ElfBuilder b;
+            b.little_endian = little;
+            b.data_encoding = little ? 1 : 2;
+            b.add_section(".text", {0, 9}).sh_flags = code_flags;
+            b.add_section(".debug_line", section_of({u}));
+            auto r = run_standard_file(b, false, little ? ByteOrder::little : ByteOrder::big);
+            EXPECT_EQ(r->line_text(), std::string("+****  a.c\n") + c.records) << c.size << (little ? " little" : "");
+        }
+    }
+}
+
+// GNU ld and ld.lld leave the line sequences of code that --gc-sections
+// removed at address 0, and ld.lld may write -1 or -2 instead: a sequence
+// whose first row lies there is discarded code, and its rows are not
+// written, unless code of the file lies at that address.
+TEST(StandardDebugLine, SequencesOfDiscardedCodeAreNotWritten) {
+    const std::string kept = "+0x00001000     3\n+0x00001002     4\n";  // the sequences around it
+    struct Case {
+        const char* what;
+        std::uint32_t start;
+        std::uint32_t code_at;   // a section of 4 bytes there
+        std::uint32_t flags;     // its sh_flags
+        bool discarded;
+    } cases[] = {
+        {"at 0 without code there", 0, 0x1000, code_flags, true},
+        {"at 0xffffffff", 0xffffffff, 0x1000, code_flags, true},
+        {"at 0xfffffffe", 0xfffffffe, 0x1000, code_flags, true},
+        {"at 0 with code at 0", 0, 0, code_flags, false},
+        {"at 0 past the code at the top of memory", 0, 0xfffffffc, code_flags, true},
+        {"at 0xffffffff with code there", 0xffffffff, 0xfffffffc, code_flags, false},
+        {"at 0 where data lies", 0, 0, 0x2 | 0x1, true},                        // SHF_ALLOC | SHF_WRITE
+        {"at 0 where unallocated instructions lie", 0, 0, 0x4, true},
+        {"at 0xfffffffe with code there", 0xfffffffe, 0xfffffffc, code_flags, false},
+        {"at 1", 1, 0x1000, code_flags, false},
+    };
+    for (const Case& c : cases) {
+        LineUnitBuilder u = compiler_unit(3);
+        u.file("a.c");
+        u.set_address(0x1000).advance_line(2).copy().advance_pc(1).advance_line(1).copy().advance_pc(1).end_sequence();
+        // The sequence at the start under test: its first row, a row of
+        // another line, and rows after a set_file in the same sequence.
+        u.set_address(c.start).advance_line(6).copy().advance_pc(1).advance_line(1).copy();
+        u.set_file(1).advance_pc(1).advance_line(1).copy().advance_pc(1).end_sequence();
+        u.set_address(0x1000).advance_line(2).copy().advance_pc(1).advance_line(1).copy().advance_pc(1).end_sequence();
+        ElfBuilder b;
+        ElfSectionSpec& code = b.add_section(".text", {0, 9, 0, 9});
+        code.sh_addr = c.code_at;
+        code.sh_flags = c.flags;
+        b.add_section(".debug_line", section_of({u}));
+        auto r = run_standard_file(b);
+        std::string expected = "+****  a.c\n" + kept;
+        if (c.discarded) {
+            expected += "+****  a.c\n";  // set_file's file line
+        } else {
+            auto record = [](std::uint32_t address, int line) {
+                char text[40];
+                std::snprintf(text, sizeof text, "+0x%08X % 5d\n", address, line);
+                return std::string(text);
+            };
+            expected += record(c.start, 7) + record(c.start + 2, 8) + "+****  a.c\n" + record(c.start + 4, 9);
+        }
+        expected += kept;
+        EXPECT_EQ(r->line_text(), expected) << c.what;
+    }
+
+    // Without "-g" every sequence is written.
+    LineUnitBuilder plain;
+    plain.file("a.c").copy().end_sequence();
+    EXPECT_EQ(run_lines(section_of({plain}))->line_text(), "+****  a.c\n+0x00000000     1\n");
 }
 
 TEST(StandardDebugLine, LaterStandardAndExtendedOpcodesArePassedOverAndNamed) {
@@ -506,14 +720,14 @@ TEST(StandardDebugLine, AnEndOfSequenceResetsTheRegistersToFileOne) {
     u.file("a.c").file("b.h");
     u.set_address(0x200).advance_line(4).copy();  // a.c line 5: before any set_file, file 1
     u.set_file(2).advance_line(2).copy();         // b.h line 7
-    u.advance_pc(4).end_sequence();               // b.h line 7 ends at 0x208
+    u.advance_pc(4).end_sequence();               // the code ends at 0x208
     u.advance_line(1).copy().end_sequence();      // a.c line 2 at address 0
     auto r = run_standard(section_of({u}));
     EXPECT_EQ(r->line_text(),
               "+****  a.c\n"
               "+0x00000200     5\n"
               "+****  b.h\n"
-              "+0x00000208     7\n"
+              "+0x00000200     7\n"
               "+****  a.c\n"
               "+0x00000000     2\n");
 }
@@ -524,11 +738,11 @@ TEST(StandardDebugLine, SeveralOperationsPerInstructionAdvanceTheAddressByInstru
     u.minimum_instruction_length = 8;
     u.file("v.c").set_address(0x1000);
     u.advance_pc(4).copy();              // op_index 1, address + 8
-    u.special(13 + 2 * 14 + 5);          // 2 operations more: op_index 0, address + 8; line + 0
+    u.special(13 + 2 * 14 + 6);          // 2 operations more: op_index 0, address + 8; line + 1
     u.advance_line(1).advance_pc(1).copy();  // op_index 1, same address
     u.end_sequence();
     auto r = run_standard(section_of({u}));
-    EXPECT_EQ(r->line_text(), "+****  v.c\n+0x00001010     1\n+0x00001010     2\n");
+    EXPECT_EQ(r->line_text(), "+****  v.c\n+0x00001008     1\n+0x00001010     2\n+0x00001010     3\n");
 }
 
 // A version 5 header: file 0 is the primary source file, and paths may be

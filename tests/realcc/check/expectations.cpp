@@ -1,7 +1,11 @@
 #include "expectations.h"
 
+#include "cxx_dwarf.h"
+#include "dwarf_tree.h"
+
 #include <cctype>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace realcc {
@@ -33,10 +37,6 @@ bool is_pointer(const std::string& tag) {
            tag == "DW_TAG_rvalue_reference_type";
 }
 
-bool is_aggregate(const std::string& tag) {
-    return tag == "DW_TAG_structure_type" || tag == "DW_TAG_union_type" || tag == "DW_TAG_class_type";
-}
-
 class TypeWalker {
 public:
     TypeWalker(const DwarfDump& dump, int address_size) : dump_(dump), address_size_(address_size) {}
@@ -44,7 +44,7 @@ public:
     TypeFacts facts(std::optional<std::uint64_t> type) {
         TypeFacts result;
         bool ok = true;
-        result.size = size_of(type, 0, ok);
+        result.size = size_of(type, 0, ok, result.sized);
         result.typen = name_of(type, 0, ok);
         if (result.typen.empty()) result.typen = "void";
         result.ok = ok;
@@ -69,25 +69,28 @@ public:
     }
 
 private:
-    std::uint64_t size_of(std::optional<std::uint64_t> type, int depth, bool& ok) const {
+    // `sized` turns false at a type that DWARF gives no size for.
+    std::uint64_t size_of(std::optional<std::uint64_t> type, int depth, bool& ok, bool& sized) const {
         if (!type) return 0;
-        const Die* die = dump_.at(*type);
+        const Die* die = type_entry(dump_, *type);
         if (!die || depth > max_type_depth) {
             ok = false;
             return 0;
         }
         const std::string& tag = die->tag;
-        if (is_qualifier(tag)) return size_of(die->reference("DW_AT_type"), depth + 1, ok);
+        if (is_qualifier(tag)) return size_of(die->reference("DW_AT_type"), depth + 1, ok, sized);
         if (is_pointer(tag)) return die->number("DW_AT_byte_size").value_or(static_cast<std::uint64_t>(address_size_));
         if (tag == "DW_TAG_array_type")
-            return element_count(*die) * size_of(die->reference("DW_AT_type"), depth + 1, ok);
+            return element_count(*die) * size_of(die->reference("DW_AT_type"), depth + 1, ok, sized);
         if (tag == "DW_TAG_subroutine_type") return 0;
-        return die->number("DW_AT_byte_size").value_or(0);
+        const auto size = die->number("DW_AT_byte_size");
+        if (!size) sized = false;
+        return size.value_or(0);
     }
 
     std::string name_of(std::optional<std::uint64_t> type, int depth, bool& ok) const {
         if (!type) return "";
-        const Die* die = dump_.at(*type);
+        const Die* die = type_entry(dump_, *type);
         if (!die || depth > max_type_depth) {
             ok = false;
             return "";
@@ -113,33 +116,30 @@ struct ElfFacts {
     int machine = 0;
 };
 
-// The entry that a definition completes (DW_AT_specification) or is a
-// concrete instance of (DW_AT_abstract_origin), if any.
-const Die* origin_of(const DwarfDump& dump, const Die& die) {
-    for (const char* attribute : {"DW_AT_specification", "DW_AT_abstract_origin"}) {
-        if (auto ref = die.reference(attribute)) {
-            if (const Die* origin = dump.at(*ref)) return origin;
+ExpectedMember describe_member(const DwarfDump& dump, const Die& die, TypeWalker& walker, bool big_endian) {
+    ExpectedMember m;
+    m.die = die.offset;
+    m.name = member_name(dump, die);
+    m.offset = die.number("DW_AT_data_member_location").value_or(0);
+    m.type = walker.facts(die.reference("DW_AT_type"));
+    if (auto bits = die.number("DW_AT_bit_size")) {
+        m.bit_field = true;
+        m.bit_size = *bits;
+        if (auto data_bit_offset = die.number("DW_AT_data_bit_offset")) {
+            // Written as DWARF 2 does: the storage unit is an object of the
+            // member's type that holds the field, and the offset counts
+            // from its most significant bit.
+            const std::uint64_t unit_bytes = die.number("DW_AT_byte_size").value_or(m.type.size);
+            const std::uint64_t unit_bits = unit_bytes * 8;
+            if (unit_bits == 0) return m;
+            m.offset = *data_bit_offset / unit_bits * unit_bytes;
+            const std::uint64_t within = *data_bit_offset % unit_bits;
+            m.bit_off = big_endian ? within : unit_bits - within - m.bit_size;
+        } else {
+            m.bit_off = die.number("DW_AT_bit_offset").value_or(0);
         }
     }
-    return nullptr;
-}
-
-std::optional<std::string> name_through_origin(const DwarfDump& dump, const Die& die) {
-    const Die* at = &die;
-    for (int depth = 0; at && depth < 8; ++depth) {
-        if (auto name = at->text("DW_AT_name")) return name;
-        at = origin_of(dump, *at);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::uint64_t> type_through_origin(const DwarfDump& dump, const Die& die) {
-    const Die* at = &die;
-    for (int depth = 0; at && depth < 8; ++depth) {
-        if (auto type = at->reference("DW_AT_type")) return type;
-        at = origin_of(dump, *at);
-    }
-    return std::nullopt;
+    return m;
 }
 
 class MemberCollector {
@@ -147,64 +147,36 @@ public:
     MemberCollector(const DwarfDump& dump, TypeWalker& walker, bool big_endian)
         : dump_(dump), walker_(walker), big_endian_(big_endian) {}
 
-    // Every named member reachable from the type, each structure's members
-    // once.
+    // Every named member reachable from the type, base classes among them,
+    // each structure's members once.
     void collect(std::optional<std::uint64_t> type, std::vector<ExpectedMember>& out, int depth = 0) {
         if (!type || depth > max_type_depth) return;
-        const Die* die = dump_.at(*type);
+        const Die* die = type_entry(dump_, *type);
         if (!die) return;
         if (is_qualifier(die->tag) || is_pointer(die->tag) || die->tag == "DW_TAG_array_type") {
             collect(die->reference("DW_AT_type"), out, depth + 1);
             return;
         }
         if (!is_aggregate(die->tag) || !visited_.insert(die->offset).second) return;
-        for (const Die* child : dump_.children(dump_.index_of(*die))) {
-            if (child->tag != "DW_TAG_member") continue;
-            if (child->text("DW_AT_name")) out.push_back(member(*child));
+        for (const Die* child : layout_members(dump_, *die)) {
+            if (!member_name(dump_, *child).empty()) out.push_back(describe_member(dump_, *child, walker_, big_endian_));
             collect(child->reference("DW_AT_type"), out, depth + 1);
         }
     }
 
 private:
-    ExpectedMember member(const Die& die) {
-        ExpectedMember m;
-        m.die = die.offset;
-        m.name = *die.text("DW_AT_name");
-        m.offset = die.number("DW_AT_data_member_location").value_or(0);
-        m.type = walker_.facts(die.reference("DW_AT_type"));
-        if (auto bits = die.number("DW_AT_bit_size")) {
-            m.bit_field = true;
-            m.bit_size = *bits;
-            if (auto data_bit_offset = die.number("DW_AT_data_bit_offset")) {
-                // Written as DWARF 2 does: the storage unit is an object of the
-                // member's type that holds the field, and the offset counts
-                // from its most significant bit.
-                const std::uint64_t unit_bytes = die.number("DW_AT_byte_size").value_or(m.type.size);
-                const std::uint64_t unit_bits = unit_bytes * 8;
-                if (unit_bits == 0) return m;
-                m.offset = *data_bit_offset / unit_bits * unit_bytes;
-                const std::uint64_t within = *data_bit_offset % unit_bits;
-                m.bit_off = big_endian_ ? within : unit_bits - within - m.bit_size;
-            } else {
-                m.bit_off = die.number("DW_AT_bit_offset").value_or(0);
-            }
-        }
-        return m;
-    }
-
     const DwarfDump& dump_;
     TypeWalker& walker_;
     bool big_endian_;
     std::set<std::uint64_t> visited_;
 };
 
-std::string hex(std::uint64_t value) {
-    std::ostringstream out;
-    out << "0x" << std::hex << std::uppercase << value;
-    return out.str();
-}
-
 }  // namespace
+
+ExpectedMember describe_member(const DwarfDump& dump, const Die& member, bool big_endian) {
+    TypeWalker walker(dump, address_size_of(dump, member));
+    return describe_member(dump, member, walker, big_endian);
+}
 
 std::string written_type_name(const std::string& base_name, std::uint64_t byte_size) {
     std::string name = base_name;
@@ -223,97 +195,136 @@ std::string written_type_name(const std::string& base_name, std::uint64_t byte_s
     return name;
 }
 
-Expectations derive_expectations(const DwarfDump& dump, const NmSymbols& nm, const std::vector<DecodedRow>& rows,
-                                 int elf_machine, bool big_endian) {
+namespace {
+
+// nm names GCC's copies of a C function "name.constprop.0", "name.isra.0",
+// "name.part.0", "name.cold", and link-time optimisation may give statics
+// "name.lto_priv.0"; ARM Thumb function symbols may carry bit 0. Template
+// arguments are compared without their spelling (without_template_arguments).
+const NmSymbol* nm_symbol(const NmSymbols& nm, const std::string& name, std::uint64_t address, bool thumb_function) {
+    const std::string plain = without_template_arguments(name);
+    for (const auto& [symbol, at] : nm) {
+        const std::string symbol_plain = without_template_arguments(symbol);
+        const bool same_name = symbol_plain == plain || symbol_plain.rfind(plain + ".", 0) == 0;
+        const bool same_address = at.address == address || (thumb_function && at.address == (address | 1));
+        if (same_name && same_address) return &at;
+    }
+    return nullptr;
+}
+
+// Whether the type, through typedefs and qualifiers, is a declaration of a
+// class, structure or union.
+bool declares_only(const DwarfDump& dump, std::optional<std::uint64_t> type) {
+    for (int step = 0; type && step < max_type_depth; ++step) {
+        const Die* die = dump.at(*type);
+        if (!die) return false;
+        if (is_aggregate(die->tag)) return die->attribute("DW_AT_declaration") != nullptr;
+        if (!is_qualifier(die->tag)) return false;
+        type = die->reference("DW_AT_type");
+    }
+    return false;
+}
+
+bool nm_has(const NmSymbols& nm, const std::string& name, std::uint64_t address, bool thumb_function) {
+    return nm_symbol(nm, name, address, thumb_function) != nullptr;
+}
+
+void add_variable(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, const Die& die, bool big_endian) {
+    const auto name = qualified_name(dump, die);
+    const auto address = fixed_address(dump, die);
+    // Without a fixed address: a declaration, optimised away, or a
+    // constant. At a discarded address: dropped by the linker.
+    if (!name || !address || discarded_address(*address, address_size_of(dump, die))) return;
+    TypeWalker walker(dump, address_size_of(dump, die));
+    ExpectedVariable v;
+    v.die = die.offset;
+    v.name = *name;
+    v.external = external_through_origin(dump, die);
+    v.address = *address;
+    const auto type = type_through_origin(dump, die);
+    v.type = walker.facts(type);
+    if (!v.type.ok) e.tool_disagreements.push_back("variable " + v.name + ": type chain broken");
+    const NmSymbol* symbol = nm_symbol(nm, v.name, v.address, false);
+    if (!symbol) {
+        e.tool_disagreements.push_back("variable " + v.name + " at " + hex(v.address) + ": no nm symbol there");
+    } else if (!v.type.sized && symbol->size) {
+        v.type.size = *symbol->size;
+    } else if (!v.type.sized) {
+        e.tool_disagreements.push_back("variable " + v.name + ": neither DWARF nor nm gives its size");
+    } else if (symbol->size && *symbol->size != v.type.size) {
+        e.tool_disagreements.push_back("variable " + v.name + ": nm gives size " + std::to_string(*symbol->size) +
+                                       ", DWARF " + std::to_string(v.type.size));
+    }
+    v.declared_type = declares_only(dump, type);
+    MemberCollector members(dump, walker, big_endian);
+    members.collect(type, v.members);
+    v.tree = nested_members(dump, type, big_endian);
+    e.variables.push_back(std::move(v));
+}
+
+void add_function(Expectations& e, const DwarfDump& dump, const NmSymbols& nm, const Die& die,
+                  const std::set<std::uint64_t>& repeated) {
+    if (die.attribute("DW_AT_declaration") || repeated.count(die.offset)) return;
+    const auto low_pc = die.number("DW_AT_low_pc");
+    const auto name = qualified_name(dump, die);
+    // Without low_pc: inlined only, or code in parts (the ranges check
+    // takes those); at a discarded address: dropped by the linker.
+    if (!low_pc || !name || discarded_address(*low_pc, address_size_of(dump, die))) return;
+    ExpectedFunction f;
+    f.die = die.offset;
+    f.name = *name;
+    f.entry = *low_pc;
+    if (!nm_has(nm, f.name, f.entry, e.arm_thumb))
+        e.tool_disagreements.push_back("function " + f.name + " at " + hex(f.entry) + ": no nm symbol there");
+    e.functions.push_back(std::move(f));
+}
+
+// Rows by (file, line). The row that ends a sequence ("-") marks the first
+// address after the code and is no row of any line; rows of discarded code
+// are not expected (line_stops.h).
+std::vector<ExpectedLine> lines_by_number(const std::vector<DecodedRow>& rows, const LineFileRules& rules) {
+    std::map<std::pair<std::string, std::uint64_t>, std::set<std::uint64_t>> by_line;
+    std::optional<std::uint64_t> sequence_start;
+    for (const auto& row : rows) {
+        if (!sequence_start) sequence_start = row.address;
+        if (row.end_sequence) {
+            sequence_start.reset();
+            continue;
+        }
+        // Line 0 (code of no source line) is never written.
+        if (row.line == 0 || row.line >= rules.line_limit || discarded_sequence_start(*sequence_start, rules)) continue;
+        by_line[{row.file, row.line}].insert(row.address);
+    }
+    std::vector<ExpectedLine> lines;
+    for (auto& [key, addresses] : by_line) lines.push_back({key.first, key.second, addresses});
+    return lines;
+}
+
+}  // namespace
+
+Expectations derive_expectations(const ToolViews& tools, int elf_machine, bool big_endian, std::uint64_t line_limit) {
+    const DwarfDump& dump = tools.dump;
     Expectations e;
     for (const auto& unit : dump.units) e.unit_versions.push_back(unit.version);
     e.arm_thumb = elf_machine == em_arm;
-    std::map<std::string, int> addrx_claims;  // name -> variables already given an nm address
-
-    for (std::size_t i = 0; i < dump.dies.size(); ++i) {
-        const Die& die = dump.dies[i];
-        if (die.depth != 1) continue;
-        const int address_size = die.unit < static_cast<int>(dump.units.size()) ? dump.units[die.unit].address_size : 4;
-        TypeWalker walker(dump, address_size);
-
-        if (die.tag == "DW_TAG_variable") {
-            const DumpAttribute* location = die.attribute("DW_AT_location");
-            if (!location) continue;  // a declaration, or optimised away
-            const auto name = name_through_origin(dump, die);
-            if (!name) continue;
-            ExpectedVariable v;
-            v.die = die.offset;
-            v.name = *name;
-            const Die* origin = origin_of(dump, die);
-            v.external = die.attribute("DW_AT_external") || (origin && origin->attribute("DW_AT_external"));
-            const auto range = nm.equal_range(v.name);
-            if (location->value.rfind("DW_OP_addr ", 0) == 0 && location->value.find(',') == std::string::npos) {
-                v.address = *die.number("DW_AT_location");
-            } else if (location->value.rfind("DW_OP_addrx ", 0) == 0 && location->value.find(',') == std::string::npos) {
-                // llvm-dwarfdump leaves the index unresolved: nm's address,
-                // the n-th of that name for the n-th unit that defines it.
-                int n = addrx_claims[v.name]++;
-                auto it = range.first;
-                while (it != range.second && n-- > 0) ++it;
-                if (it == range.second) {
-                    e.tool_disagreements.push_back("variable " + v.name + ": DW_OP_addrx and no nm symbol left");
-                    continue;
-                }
-                v.address = it->second;
-            } else {
-                continue;  // not at a fixed address
-            }
-            bool in_nm = false;
-            for (auto it = range.first; it != range.second; ++it) in_nm |= it->second == v.address;
-            if (!in_nm) e.tool_disagreements.push_back("variable " + v.name + " at " + hex(v.address) + ": no nm symbol there");
-            const auto type = type_through_origin(dump, die);
-            v.type = walker.facts(type);
-            if (!v.type.ok) e.tool_disagreements.push_back("variable " + v.name + ": type chain broken");
-            MemberCollector members(dump, walker, big_endian);
-            members.collect(type, v.members);
-            e.variables.push_back(std::move(v));
-        } else if (die.tag == "DW_TAG_subprogram") {
-            if (die.attribute("DW_AT_declaration")) continue;
-            const auto low_pc = die.number("DW_AT_low_pc");
-            if (!low_pc) continue;  // inlined only, or a declaration
-            const auto name = name_through_origin(dump, die);
-            if (!name) continue;
-            ExpectedFunction f;
-            f.die = die.offset;
-            f.name = *name;
-            f.entry = *low_pc;
-            // nm names GCC's copies of a function "name.constprop.0",
-            // "name.isra.0", "name.part.0"; ARM Thumb symbols may carry bit 0.
-            bool in_nm = false;
-            for (const auto& [symbol, address] : nm) {
-                const bool same_name = symbol == f.name || symbol.rfind(f.name + ".", 0) == 0;
-                const bool same_address = address == f.entry || (e.arm_thumb && address == (f.entry | 1));
-                in_nm |= same_name && same_address;
-            }
-            if (!in_nm) e.tool_disagreements.push_back("function " + f.name + " at " + hex(f.entry) + ": no nm symbol there");
-            e.functions.push_back(std::move(f));
-        }
+    // The objects and functions of the program: at a unit's top level or
+    // in its namespaces (a class holds declarations only).
+    const auto repeated = repeated_functions(dump);
+    for (const Die& die : dump.dies) {
+        if ((die.tag != "DW_TAG_variable" && die.tag != "DW_TAG_subprogram") || !at_namespace_scope(dump, die)) continue;
+        if (die.tag == "DW_TAG_variable") add_variable(e, dump, tools.nm, die, big_endian);
+        if (die.tag == "DW_TAG_subprogram") add_function(e, dump, tools.nm, die, repeated);
     }
-
-    // Rows by (file, line). The end of a sequence ("-") is a row of the line
-    // the state machine holds then, which is that of the row before it: the
-    // compilers advance only the address before ending a sequence.
-    std::map<std::pair<std::string, std::uint64_t>, std::set<std::uint64_t>> by_line;
-    const DecodedRow* previous = nullptr;
-    for (const auto& row : rows) {
-        if (row.end_sequence) {
-            if (previous && previous->line > 0 && previous->line < line_limit) {
-                by_line[{previous->file, previous->line}].insert(row.address);
-            }
-            previous = nullptr;
-            continue;
-        }
-        previous = &row;
-        // Line 0 (code of no source line) is never written.
-        if (row.line == 0 || row.line >= line_limit) continue;
-        by_line[{row.file, row.line}].insert(row.address);
+    const LineFileRules line_rules{line_limit, tools.code_sections};
+    e.discarded_lines = discarded_sequences(tools.decoded_rows, line_rules);
+    e.lines = lines_by_number(tools.decoded_rows, line_rules);
+    e.scope = derive_scope_expectations(dump, elf_machine);
+    for (const auto& entry : e.scope.entries) {
+        if (!nm_has(tools.nm, entry.name, entry.entry, e.arm_thumb))
+            e.tool_disagreements.push_back("function " + entry.name + " in parts, entered at " + hex(entry.entry) +
+                                           ": no nm symbol there");
     }
-    for (auto& [key, addresses] : by_line) e.lines.push_back({key.first, key.second, addresses});
+    e.stops = derive_line_stops(tools.line_tables, line_rules);
     return e;
 }
 

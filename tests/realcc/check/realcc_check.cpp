@@ -2,56 +2,69 @@
 //
 //   realcc_check --manifest modules.tsv (--module NAME | --report)
 //                --dwarfdump PATH --readelf PATH
-//                (--kestrix PATH [--plain] | --tools-only) [--forms] [--expect]
+//                (--kestrix PATH [--plain] [--debugger-checks] | --tools-only)
+//                [--forms] [--expect]
 //
-// For each module: every global and file-static variable has a record whose
-// name and location equal nm's symbol and address, whose size equals the
-// size DWARF gives and whose typen is the base type its DWARF type chain ends
-// in; every function has a record with its name and entry address; every
-// member of a structure reached from a variable has its name, offset and
-// size; every (file, line) row of the decoded line table with a line below
-// 10000 is in the line file under its file at one of that row's addresses,
-// and the line file has no row the table lacks. One line per module reports
-// the counts; a module fails below 100% unless each disagreement is listed
-// in known_disagreements below with its reason.
+// For each module, in the categories that the tools list symbols by:
+// every global and file-static variable (in C++ every object at namespace
+// scope, static data members included) has a record whose name and
+// location equal nm's symbol and address, whose size equals the size DWARF
+// gives (nm's where DWARF leaves it open) and whose typen is the base type
+// its DWARF type chain ends in; every function has a record with its name
+// and entry address; every member of a structure reached from a variable
+// has its name, offset and size, a base class being a member named after
+// it. C++ names are qualified as cxx_dwarf.h tells.
 //
-// --tools-only checks the module itself instead: nm and DWARF agree, every
-// kind of symbol and line is there, and the units have the requested DWARF
-// version. --plain runs kestrix without -g. --forms lists the attribute
-// forms the compiler used, --expect what the checker expects.
+// And in the categories of what a debugger relies on (scope_expectations.h,
+// line_stops.h, member_tree.h): every (file, line) row of the decoded line
+// table (with --plain one of a line below 10000) but those of discarded
+// code is in the line file at one of that line's row addresses, and the
+// line file has no record the table lacks, nor one of discarded code (lines);
+// each line is written once per group of rows at the address a debugger
+// stops at (stops); each local and parameter in its function's range, in
+// its register, a pointer or reference (C++'s this) as a pointer (locals);
+// units, functions local to them and file statics
+// with the unit's range, functions in parts at their entry (ranges); every
+// symbol written stands for an entry with code or a location (accounted);
+// every member under the entry it belongs to, at its nest (nesting).
+//
+// One line per module reports the counts. A module fails below 100% in the
+// first categories, and with --debugger-checks in the others too; --report
+// shows every category of every module and fails below 100% in any. A
+// disagreement listed in known_disagreements (comparison.cpp) with its
+// reason is excused.
+//
+// --tools-only checks the module itself instead: nm and DWARF agree (on
+// names, addresses and sizes), every kind of symbol and line is there (in
+// a C++ module also qualified names, base classes, an object of a class its
+// unit only declares, and type units where they were asked for), readelf
+// and llvm-dwarfdump decode the same line rows, and the units have the
+// requested DWARF version. --plain runs kestrix without -g. --forms lists
+// the attribute forms the compiler used, --expect what the checker expects.
+#include "comparison.h"
 #include "expectations.h"
 #include "tool_output.h"
 #include "support/struct_records.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 namespace realcc {
 
 namespace {
-
-using kestrix::testing::StructRecord;
-
-// Disagreements that cannot go away, each with the reason. `module` is a
-// prefix of the module name ("gcc-sh4-O2"), `check` a prefix of the
-// disagreement text ("line functions.c:14"). None so far: add an entry only
-// with the reason why kestrix cannot write what the tools read.
-struct KnownDisagreement {
-    std::string module;
-    std::string check;
-    std::string reason;
-};
-const std::vector<KnownDisagreement> known_disagreements = {};
 
 struct ModuleEntry {
     std::string name;
@@ -73,28 +86,8 @@ struct Options {
     bool plain = false;
     bool forms = false;
     bool expect = false;
+    bool debugger_checks = false;
 };
-
-struct Tally {
-    int ok = 0;
-    int total = 0;
-    std::string text() const { return std::to_string(ok) + "/" + std::to_string(total); }
-};
-
-struct Outcome {
-    Tally variables, functions, members, lines;
-    std::vector<std::string> disagreements;  // not excused
-    std::vector<std::string> excused;
-    std::vector<int> unit_versions, line_versions;
-    std::string failure;  // the module could not be checked at all
-    bool passed() const { return failure.empty() && disagreements.empty(); }
-};
-
-std::string hex(std::uint64_t value) {
-    std::ostringstream out;
-    out << "0x" << std::hex << std::uppercase << value;
-    return out.str();
-}
 
 std::optional<std::string> read_whole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -130,208 +123,32 @@ bool read_elf_facts(const std::string& path, bool& big_endian, int& machine) {
     return true;
 }
 
-// ---- kestrix's symbol file, one symbol per record of index 0 ----
-
-struct WrittenSymbol {
-    StructRecord head;
-    std::vector<StructRecord> members;
-    bool used = false;
-};
-
-std::vector<WrittenSymbol> group_symbols(const std::vector<StructRecord>& records) {
-    std::vector<WrittenSymbol> symbols;
-    for (const auto& record : records) {
-        if (record.index == 0 || symbols.empty())
-            symbols.push_back({record, {}, false});
-        else
-            symbols.back().members.push_back(record);
+// [sh_addr, sh_addr + sh_size) of every section of a 32-bit ELF file that
+// is allocated and holds instructions (SHF_ALLOC | SHF_EXECINSTR), from its
+// section headers.
+std::vector<AddressRange> read_code_sections(const std::string& path, bool big_endian) {
+    constexpr std::uint64_t shf_alloc = 0x2, shf_execinstr = 0x4;
+    std::vector<AddressRange> code;
+    const auto bytes = read_whole(path);
+    if (!bytes) return code;
+    auto number = [&](std::uint64_t at, int size) -> std::optional<std::uint64_t> {
+        if (at + size > bytes->size()) return std::nullopt;
+        std::uint64_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | static_cast<unsigned char>((*bytes)[at + (big_endian ? i : size - 1 - i)]);
+        return value;
+    };
+    const auto shoff = number(32, 4), shentsize = number(46, 2), shnum = number(48, 2);
+    if (!shoff || !shentsize || !shnum) return code;
+    for (std::uint64_t i = 0; i < *shnum; ++i) {
+        const std::uint64_t header = *shoff + i * *shentsize;
+        const auto flags = number(header + 8, 4), addr = number(header + 12, 4), size = number(header + 20, 4);
+        if (!flags || !addr || !size) break;
+        if ((*flags & (shf_alloc | shf_execinstr)) == (shf_alloc | shf_execinstr) && *size != 0)
+            code.push_back({*addr, *addr + *size});
     }
-    return symbols;
+    return code;
 }
-
-std::optional<std::uint64_t> field_number(const StructRecord& r, const std::string& field) {
-    if (!r.has(field)) return std::nullopt;
-    try {
-        return std::stoull(r.at(field), nullptr, 0);
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-bool has_kind(const StructRecord& r, const std::string& flag) { return r.at("kind").find(flag + " ") != std::string::npos; }
-
-// The object's size as the record carries it: struct_len (times the
-// elements of an array) for a structure or union, total_byte otherwise.
-std::uint64_t written_size(const StructRecord& r) {
-    if (has_kind(r, "STRUCT") && !has_kind(r, "POINTER")) {
-        std::uint64_t count = 1;
-        if (has_kind(r, "ARRAY")) {
-            std::istringstream ele(r.at("ele"));
-            int dims = 0;
-            ele >> dims;
-            for (int i = 0; i < dims && i < 6; ++i) {
-                std::int64_t n = 0;
-                ele >> n;
-                count *= static_cast<std::uint64_t>(n);
-            }
-        }
-        return field_number(r, "struct_len").value_or(0) * count;
-    }
-    return field_number(r, "total_byte").value_or(0);
-}
-
-// ---- comparisons ----
-
-class Comparison {
-public:
-    Comparison(const ModuleEntry& module, Outcome& outcome) : module_(module), outcome_(outcome) {}
-
-    void disagree(Tally& tally, const std::string& text) {
-        for (const auto& known : known_disagreements) {
-            if (module_.name.rfind(known.module, 0) == 0 && text.rfind(known.check, 0) == 0) {
-                ++tally.ok;
-                outcome_.excused.push_back(text + " (" + known.reason + ")");
-                return;
-            }
-        }
-        outcome_.disagreements.push_back(text);
-    }
-
-    void variables(const Expectations& e, std::vector<WrittenSymbol>& symbols) {
-        for (const auto& v : e.variables) {
-            ++outcome_.variables.total;
-            outcome_.members.total += static_cast<int>(v.members.size());
-            WrittenSymbol* found = find(symbols, v.name, v.address);
-            const std::string what = "variable " + v.name;
-            if (!found) {
-                disagree(outcome_.variables, what + ": " + missing(symbols, v.name, v.address, "nm"));
-                for (const auto& m : v.members) disagree(outcome_.members, "member " + v.name + "." + m.name + ": no record of " + v.name);
-                continue;
-            }
-            std::string reasons;
-            const std::uint64_t size = written_size(found->head);
-            if (size != v.type.size) reasons += " size " + std::to_string(size) + " where DWARF gives " + std::to_string(v.type.size) + ";";
-            const std::string typen = found->head.at("typen");
-            if (typen != v.type.typen) reasons += " typen " + typen + " where the type chain ends in " + v.type.typen + ";";
-            if (reasons.empty())
-                ++outcome_.variables.ok;
-            else
-                disagree(outcome_.variables, what + ":" + reasons);
-            members(v, *found);
-        }
-    }
-
-    void functions(const Expectations& e, std::vector<WrittenSymbol>& symbols) {
-        for (const auto& f : e.functions) {
-            ++outcome_.functions.total;
-            if (find(symbols, f.name, f.entry))
-                ++outcome_.functions.ok;
-            else
-                disagree(outcome_.functions, "function " + f.name + ": " + missing(symbols, f.name, f.entry, "DW_AT_low_pc"));
-        }
-    }
-
-    void lines(const Expectations& e, const std::vector<LineRecord>& written) {
-        std::map<std::pair<std::string, std::uint64_t>, const ExpectedLine*> expected;
-        for (const auto& line : e.lines) expected[{line.file, line.line}] = &line;
-        std::map<std::pair<std::string, std::uint64_t>, std::vector<std::uint64_t>> found;
-        for (const auto& record : written) found[{record.file, record.line}].push_back(record.address);
-
-        for (const auto& line : e.lines) {
-            ++outcome_.lines.total;
-            const std::string what = "line " + line.file + ":" + std::to_string(line.line);
-            auto it = found.find({line.file, line.line});
-            if (it == found.end()) {
-                disagree(outcome_.lines, what + ": not in the line file (decoded at " + addresses(line.addresses) + ")");
-                continue;
-            }
-            bool at_row_address = false;
-            for (auto address : it->second) at_row_address |= line.addresses.count(address) != 0;
-            if (at_row_address) {
-                ++outcome_.lines.ok;
-            } else {
-                disagree(outcome_.lines, what + ": written at " + addresses({it->second.begin(), it->second.end()}) +
-                                             ", decoded at " + addresses(line.addresses));
-            }
-        }
-        for (const auto& record : written) {
-            auto it = expected.find({record.file, record.line});
-            if (it != expected.end() && it->second->addresses.count(record.address)) continue;
-            ++outcome_.lines.total;
-            disagree(outcome_.lines, "line " + record.file + ":" + std::to_string(record.line) + " at " + hex(record.address) +
-                                         ": in the line file, not in the decoded table");
-        }
-    }
-
-private:
-    void members(const ExpectedVariable& v, WrittenSymbol& symbol) {
-        std::vector<bool> used(symbol.members.size(), false);
-        for (const auto& m : v.members) {
-            const std::string what = "member " + v.name + "." + m.name;
-            int by_name = -1, by_place = -1;
-            for (std::size_t i = 0; i < symbol.members.size(); ++i) {
-                const auto& r = symbol.members[i];
-                if (used[i] || r.at("name") != m.name) continue;
-                if (by_name < 0) by_name = static_cast<int>(i);
-                if (field_number(r, "location") == m.offset) {
-                    by_place = static_cast<int>(i);
-                    break;
-                }
-            }
-            if (by_name < 0) {
-                disagree(outcome_.members, what + ": no record");
-                continue;
-            }
-            const int chosen = by_place >= 0 ? by_place : by_name;
-            used[chosen] = true;
-            const auto& r = symbol.members[chosen];
-            std::string reasons;
-            if (by_place < 0) reasons += " offset " + r.at("location") + " where DWARF gives " + hex(m.offset) + ";";
-            if (m.bit_field) {
-                if (!has_kind(r, "BIT")) reasons += " no BIT kind for a bit field;";
-                if (field_number(r, "bit_off") != m.bit_off)
-                    reasons += " bit_off " + r.at("bit_off") + " where DWARF gives " + hex(m.bit_off) + ";";
-                if (field_number(r, "bit_size") != m.bit_size)
-                    reasons += " bit_size " + r.at("bit_size") + " where DWARF gives " + hex(m.bit_size) + ";";
-            } else if (written_size(r) != m.type.size) {
-                reasons += " size " + std::to_string(written_size(r)) + " where DWARF gives " + std::to_string(m.type.size) + ";";
-            }
-            if (reasons.empty())
-                ++outcome_.members.ok;
-            else
-                disagree(outcome_.members, what + ":" + reasons);
-        }
-    }
-
-    static WrittenSymbol* find(std::vector<WrittenSymbol>& symbols, const std::string& name, std::uint64_t location) {
-        for (auto& s : symbols) {
-            if (!s.used && s.head.at("name") == name && field_number(s.head, "location") == location) {
-                s.used = true;
-                return &s;
-            }
-        }
-        return nullptr;
-    }
-
-    static std::string missing(const std::vector<WrittenSymbol>& symbols, const std::string& name, std::uint64_t location,
-                               const std::string& source) {
-        std::string at;
-        for (const auto& s : symbols) {
-            if (s.head.at("name") == name) at += (at.empty() ? "" : ", ") + s.head.at("location");
-        }
-        if (at.empty()) return "no record (" + source + ": " + hex(location) + ")";
-        return "record at " + at + " where " + source + " gives " + hex(location);
-    }
-
-    static std::string addresses(const std::set<std::uint64_t>& set) {
-        std::string text;
-        for (auto a : set) text += (text.empty() ? "" : " ") + hex(a);
-        return text;
-    }
-
-    const ModuleEntry& module_;
-    Outcome& outcome_;
-};
 
 std::string versions_text(const std::vector<int>& versions) {
     std::set<int> distinct(versions.begin(), versions.end());
@@ -365,6 +182,166 @@ void print_expectations(const Expectations& e) {
         for (auto a : l.addresses) std::cout << " " << hex(a);
         std::cout << "\n";
     }
+    for (const auto& l : e.scope.locals) {
+        std::cout << "    local " << l.name << " of " << l.function << " " << hex(l.fstart) << ".." << hex(l.fend)
+                  << (l.regn ? " " + *l.regn : "") << (l.pointer ? " pointer" : "") << "\n";
+    }
+    for (const auto& s : e.scope.scopes)
+        std::cout << "    range of " << s.names.back() << " at " << hex(s.location) << ": " << hex(s.fstart) << ".."
+                  << hex(s.fend) << "\n";
+    for (const auto& f : e.scope.entries) std::cout << "    function in parts " << f.name << " entered at " << hex(f.entry) << "\n";
+    for (const auto& a : e.scope.accountable)
+        std::cout << "    may write " << a.names.back() << " at " << hex(a.location) << " fstart " << hex(a.fstart) << "\n";
+    for (const auto& s : e.stops.stops) std::cout << "    stop " << s.file << ":" << s.line << " " << hex(s.address) << "\n";
+    for (const auto& v : e.variables) {
+        for (const auto& m : v.tree) {
+            std::cout << "    nest " << v.name << " " << std::string(static_cast<std::size_t>(m.nest) * 2, ' ')
+                      << (m.name.empty() ? "(unnamed)" : m.name) << " " << hex(m.offset);
+            if (m.stops) std::cout << (m.through_pointer ? " POINTER" : "") << " STRUCT " << m.struct_len << ", no members";
+            std::cout << "\n";
+        }
+    }
+}
+
+// Readelf and llvm-dwarfdump decode the same rows: each (file, line,
+// address) and each end of a sequence.
+std::vector<std::string> compare_line_decoders(const std::vector<DecodedRow>& readelf,
+                                               const std::vector<LineTable>& llvm) {
+    std::multiset<std::tuple<std::string, std::uint64_t, std::uint64_t>> by_readelf, by_llvm;
+    for (const auto& row : readelf) by_readelf.insert({row.end_sequence ? "" : row.file, row.end_sequence ? 0 : row.line, row.address});
+    for (const auto& table : llvm) {
+        for (const auto& row : table.rows) {
+            if (row.end_sequence)
+                by_llvm.insert({"", 0, row.address});
+            else
+                by_llvm.insert({table.file_name(row.file), row.line, row.address});
+        }
+    }
+    std::vector<std::string> differences;
+    if (by_readelf == by_llvm) return differences;
+    std::size_t shown = 0;
+    for (const auto& row : by_readelf) {
+        if (by_llvm.count(row) == by_readelf.count(row) || shown++ >= 5) continue;
+        differences.push_back("tools: readelf decodes " + std::get<0>(row) + ":" + std::to_string(std::get<1>(row)) + " at " +
+                              hex(std::get<2>(row)) + " " + std::to_string(by_readelf.count(row)) +
+                              " times, llvm-dwarfdump " + std::to_string(by_llvm.count(row)));
+    }
+    if (differences.empty()) differences.push_back("tools: readelf and llvm-dwarfdump decode different line rows");
+    return differences;
+}
+
+bool is_cxx(const DwarfDump& dump) {
+    for (const auto& die : dump.dies) {
+        if (die.tag == "DW_TAG_compile_unit" && die.attribute("DW_AT_language") &&
+            die.attribute("DW_AT_language")->value.find("C_plus_plus") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// What a C++ module is built to show, missing from it.
+std::vector<std::string> missing_cxx_kinds(const ModuleEntry& module, const Expectations& e, const DwarfDump& dump) {
+    bool qualified = false, base = false, declared = false, type_units = false;
+    for (const auto& v : e.variables) {
+        qualified |= v.name.find("::") != std::string::npos;
+        declared |= v.declared_type;
+        for (const auto& m : v.members) base |= dump.at(m.die) && dump.at(m.die)->tag == "DW_TAG_inheritance";
+    }
+    for (const auto& f : e.functions) qualified |= f.name.find("::") != std::string::npos;
+    for (const auto& unit : dump.units) type_units |= unit.signature.has_value();
+    std::vector<std::string> missing;
+    if (!qualified) missing.push_back("tools: no qualified name");
+    if (!base) missing.push_back("tools: no base class among the members");
+    if (!declared) missing.push_back("tools: no object of a class that its unit only declares");
+    if (module.debug_option.find("-fdebug-types-section") != std::string::npos && !type_units)
+        missing.push_back("tools: no type unit");
+    return missing;
+}
+
+void check_tools(const ModuleEntry& module, const Expectations& e, const ToolViews& tools, Outcome& outcome) {
+    for (const auto& d : e.tool_disagreements) outcome.failures.push_back("tools: " + d);
+    for (auto& d : compare_line_decoders(tools.decoded_rows, tools.line_tables)) outcome.failures.push_back(d);
+    std::size_t members = 0;
+    for (const auto& v : e.variables) members += v.members.size();
+    if (e.variables.empty() || e.functions.empty() || members == 0 || e.lines.empty())
+        outcome.failures.push_back("tools: the module lacks variables, functions, members or lines");
+    if (is_cxx(tools.dump)) {
+        for (auto& d : missing_cxx_kinds(module, e, tools.dump)) outcome.failures.push_back(d);
+    }
+    if (module.debug_option.rfind("-gdwarf-", 0) == 0) {
+        const int wanted = std::stoi(module.debug_option.substr(8));
+        for (int v : e.unit_versions)
+            if (v != wanted) outcome.failures.push_back("tools: a unit of version " + std::to_string(v));
+    }
+    auto counted = [](std::size_t n) { return Tally{static_cast<int>(n), static_cast<int>(n), {}}; };
+    outcome.variables = counted(e.variables.size());
+    outcome.functions = counted(e.functions.size());
+    outcome.members = counted(members);
+    outcome.lines = counted(e.lines.size());
+    outcome.locals = counted(e.scope.locals.size());
+    outcome.ranges = counted(e.scope.scopes.size() + e.scope.entries.size());
+    outcome.stops = counted(e.stops.stops.size());
+    outcome.accounted = counted(e.scope.accountable.size());
+    std::size_t nested = 0;
+    for (const auto& v : e.variables)
+        nested += static_cast<std::size_t>(std::count_if(v.tree.begin(), v.tree.end(), [](const NestedMember& m) { return !m.name.empty(); }));
+    outcome.nesting = counted(nested);
+}
+
+// What the tools read from the module; nothing when one of them failed.
+std::optional<ToolViews> read_tools(const ModuleEntry& module, const Options& options, std::vector<int>& line_versions) {
+    const std::string file = shell_quote(std::filesystem::absolute(module.file).string());
+    const std::string dwarfdump = shell_quote(options.dwarfdump);
+    const std::string readelf = shell_quote(options.readelf);
+    const auto nm_text = run_command(shell_quote(module.nm) + " -C -S " + file + " 2>/dev/null");
+    // .debug_info, .debug_types, then .debug_addr, in one run.
+    const auto dump_text =
+        run_command(dwarfdump + " --debug-info --debug-types --debug-addr --show-form " + file + " 2>/dev/null");
+    const auto line_text = run_command(dwarfdump + " --debug-line -v " + file + " 2>/dev/null");
+    const auto decoded_text = run_command(readelf + " --debug-dump=decodedline -W " + file + " 2>/dev/null");
+    const auto raw_text = run_command(readelf + " --debug-dump=rawline -W " + file + " 2>/dev/null");
+    if (!nm_text || !dump_text || !line_text || !decoded_text || !raw_text) return std::nullopt;
+    const std::size_t addresses_at = std::min(dump_text->find("\n.debug_addr contents:"), dump_text->size());
+    ToolViews tools;
+    tools.dump = parse_dwarfdump(dump_text->substr(0, addresses_at));
+    parse_address_tables(dump_text->substr(addresses_at), tools.dump);
+    tools.nm = parse_nm(*nm_text);
+    tools.decoded_rows = parse_decoded_lines(*decoded_text);
+    tools.line_tables = parse_line_tables(*line_text);
+    line_versions = parse_line_versions(*raw_text);
+    return tools;
+}
+
+// What kestrix wrote for the module.
+struct KestrixRun {
+    std::optional<std::string> symbols, lines;
+};
+
+KestrixRun run_kestrix(const ModuleEntry& module, const Options& options, Outcome& outcome) {
+    // kestrix runs in a directory of its own, which it writes out.SYM and
+    // out.LIN into.
+    std::string pattern = (std::filesystem::temp_directory_path() / "realcc-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        outcome.failures.push_back("no scratch directory");
+        return {};
+    }
+    const std::string dir = pattern;
+    const std::string file = shell_quote(std::filesystem::absolute(module.file).string());
+    const std::string kestrix = std::filesystem::absolute(options.kestrix).string();
+    const std::string command = "cd " + shell_quote(dir) + " && " + shell_quote(kestrix) +
+                                (options.plain ? "" : " -g") + " " + file + " -o out >console.txt 2>&1";
+    const int status = std::system(command.c_str());
+    KestrixRun run{read_whole(dir + "/out.SYM"), read_whole(dir + "/out.LIN")};
+    const auto console = read_whole(dir + "/console.txt");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    // A crash or a sanitizer's report shows in the status and on the console.
+    if (status != 0) {
+        outcome.failures.push_back("kestrix exit status " + std::to_string(WEXITSTATUS(status)) + ", console:\n" +
+                                   console.value_or("").substr(0, 2000));
+    }
+    if (!run.symbols || !run.lines) outcome.failures.push_back("kestrix wrote no symbol file or line file");
+    return run;
 }
 
 Outcome check_module(const ModuleEntry& module, const Options& options) {
@@ -372,91 +349,119 @@ Outcome check_module(const ModuleEntry& module, const Options& options) {
     bool big_endian = true;
     int machine = 0;
     if (!read_elf_facts(module.file, big_endian, machine)) {
-        outcome.failure = "not an ELF file: " + module.file;
+        outcome.failures.push_back("not an ELF file: " + module.file);
         return outcome;
     }
-    const std::string file = shell_quote(std::filesystem::absolute(module.file).string());
-    const auto nm_text = run_command(shell_quote(module.nm) + " " + file + " 2>/dev/null");
-    const auto dump_text = run_command(shell_quote(options.dwarfdump) + " --debug-info --show-form " + file + " 2>/dev/null");
-    const auto decoded_text = run_command(shell_quote(options.readelf) + " --debug-dump=decodedline -W " + file + " 2>/dev/null");
-    const auto raw_text = run_command(shell_quote(options.readelf) + " --debug-dump=rawline -W " + file + " 2>/dev/null");
-    if (!nm_text || !dump_text || !decoded_text || !raw_text) {
-        outcome.failure = "nm, llvm-dwarfdump or readelf failed on " + module.file;
+    auto tools = read_tools(module, options, outcome.line_versions);
+    if (!tools) {
+        outcome.failures.push_back("nm, llvm-dwarfdump or readelf failed on " + module.file);
         return outcome;
     }
-    const DwarfDump dump = parse_dwarfdump(*dump_text);
-    Expectations e = derive_expectations(dump, parse_nm(*nm_text), parse_decoded_lines(*decoded_text), machine, big_endian);
+    tools->code_sections = read_code_sections(module.file, big_endian);
+    const Expectations e =
+        derive_expectations(*tools, machine, big_endian, options.plain ? plain_line_limit : every_line);
     outcome.unit_versions = e.unit_versions;
-    outcome.line_versions = parse_line_versions(*raw_text);
-    if (options.forms) print_forms(dump);
+    if (options.forms) print_forms(tools->dump);
     if (options.expect) print_expectations(e);
-
     if (options.tools_only) {
-        for (const auto& d : e.tool_disagreements) outcome.disagreements.push_back("tools: " + d);
-        std::size_t members = 0;
-        for (const auto& v : e.variables) members += v.members.size();
-        if (e.variables.empty() || e.functions.empty() || members == 0 || e.lines.empty())
-            outcome.disagreements.push_back("tools: the module lacks variables, functions, members or lines");
-        if (module.debug_option.rfind("-gdwarf-", 0) == 0) {
-            const int wanted = std::stoi(module.debug_option.substr(8));
-            for (int v : e.unit_versions)
-                if (v != wanted) outcome.disagreements.push_back("tools: a unit of version " + std::to_string(v));
-        }
-        outcome.variables = {static_cast<int>(e.variables.size()), static_cast<int>(e.variables.size())};
-        outcome.functions = {static_cast<int>(e.functions.size()), static_cast<int>(e.functions.size())};
-        outcome.members = {static_cast<int>(members), static_cast<int>(members)};
-        outcome.lines = {static_cast<int>(e.lines.size()), static_cast<int>(e.lines.size())};
+        check_tools(module, e, *tools, outcome);
         return outcome;
     }
 
-    // kestrix runs in a directory of its own, which it writes out.SYM and
-    // out.LIN into.
-    std::string pattern = (std::filesystem::temp_directory_path() / "realcc-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        outcome.failure = "no scratch directory";
-        return outcome;
-    }
-    const std::string dir = pattern;
-    const std::string kestrix = std::filesystem::absolute(options.kestrix).string();
-    const std::string command = "cd " + shell_quote(dir) + " && " + shell_quote(kestrix) +
-                                (options.plain ? "" : " -g") + " " + file + " -o out >console.txt 2>&1";
-    const int status = std::system(command.c_str());
-    const auto symbols_text = read_whole(dir + "/out.SYM");
-    const auto lines_text = read_whole(dir + "/out.LIN");
-    const auto console = read_whole(dir + "/console.txt");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-    // A crash or a sanitizer's report shows in the status and on the console.
-    if (status != 0) {
-        outcome.disagreements.push_back("kestrix exit status " + std::to_string(WEXITSTATUS(status)) +
-                                        ", console:\n" + console.value_or("").substr(0, 2000));
-    }
-    if (!symbols_text || !lines_text) {
-        outcome.failure = "kestrix wrote no symbol file or line file";
-        return outcome;
-    }
-
-    Comparison compare(module, outcome);
-    auto symbols = group_symbols(kestrix::testing::parse_struct_records(*symbols_text));
+    const KestrixRun run = run_kestrix(module, options, outcome);
+    if (!run.symbols || !run.lines) return outcome;
+    Comparison compare(module.name, outcome);
+    auto symbols = group_symbols(kestrix::testing::parse_struct_records(*run.symbols));
+    const auto line_records = parse_line_file(*run.lines);
     compare.variables(e, symbols);
     compare.functions(e, symbols);
-    compare.lines(e, parse_line_file(*lines_text));
+    compare.lines(e, line_records);
+    compare.locals(e, symbols);
+    compare.ranges(e, symbols);
+    compare.stops(e, line_records);
+    compare.accounted(e, symbols);
+    compare.nesting(e, symbols);
     return outcome;
 }
 
-std::string report_line(const ModuleEntry& module, const Outcome& outcome) {
-    char text[512];
-    std::snprintf(text, sizeof text, "%-12s %-3s %-9s units v%-3s lines v%-3s vars %-7s functions %-5s members %-7s lines %-9s %s",
-                  module.compiler.c_str(), module.level.c_str(), module.debug_option.c_str(),
-                  versions_text(outcome.unit_versions).c_str(), versions_text(outcome.line_versions).c_str(),
-                  outcome.variables.text().c_str(), outcome.functions.text().c_str(), outcome.members.text().c_str(),
-                  outcome.lines.text().c_str(), outcome.passed() ? "ok" : "FAIL");
+// "-gdwarf-4 -fdebug-types-section" shown as "-gdwarf-4 types".
+std::string option_text(const std::string& debug_option) {
+    const std::string types = " -fdebug-types-section";
+    std::string text = debug_option;
+    const std::size_t at = text.find(types);
+    if (at != std::string::npos) text.replace(at, types.size(), " types");
     return text;
 }
 
+std::string report_line(const ModuleEntry& module, const Outcome& outcome, bool with_debugger_categories) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%-15s %-6s %-15s units v%-3s lines v%-3s", module.compiler.c_str(),
+                  module.level.c_str(), option_text(module.debug_option).c_str(),
+                  versions_text(outcome.unit_versions).c_str(), versions_text(outcome.line_versions).c_str());
+    std::string line = text;
+    auto add = [&](const std::string& name, const Tally& tally) {
+        std::snprintf(text, sizeof text, " %s %-9s", name.c_str(), tally.text().c_str());
+        line += text;
+    };
+    for (const auto& [name, tally] : outcome.base_categories()) add(name, *tally);
+    for (const auto& [name, tally] : outcome.debugger_categories()) add(name, *tally);
+    return line + (outcome.passed(with_debugger_categories) ? " ok" : " FAIL");
+}
+
+void print_disagreements(const Outcome& outcome) {
+    for (const auto& f : outcome.failures) std::cout << "  " << f << "\n";
+    auto show = [](const std::string& name, const Tally& tally) {
+        for (const auto& d : tally.disagreements) std::cout << "  [" << name << "] " << d << "\n";
+    };
+    for (const auto& [name, tally] : outcome.base_categories()) show(name, *tally);
+    for (const auto& [name, tally] : outcome.debugger_categories()) show(name, *tally);
+    for (const auto& d : outcome.excused) std::cout << "  excused: " << d << "\n";
+}
+
+// The agreement of every category summed over the modules of each compiler
+// and level.
+class Summary {
+public:
+    void add(const ModuleEntry& module, const Outcome& outcome) {
+        auto& row = rows_[{module.compiler, module.level}];
+        std::size_t i = 0;
+        for (const auto& list : {outcome.base_categories(), outcome.debugger_categories()}) {
+            for (const auto& [name, tally] : list) {
+                if (row.size() <= i) row.push_back({name, 0, 0});
+                row[i].ok += tally->ok;
+                row[i].total += tally->total;
+                ++i;
+            }
+        }
+    }
+
+    void print() const {
+        std::cout << "\nAgreement by compiler and level:\n";
+        for (const auto& [key, row] : rows_) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%-15s %-6s", key.first.c_str(), key.second.c_str());
+            std::cout << text;
+            for (const auto& cell : row) {
+                const double percent = cell.total == 0 ? 100.0 : 100.0 * cell.ok / cell.total;
+                std::snprintf(text, sizeof text, " %s %5.1f%%", cell.name.c_str(), percent);
+                std::cout << text;
+            }
+            std::cout << "\n";
+        }
+    }
+
+private:
+    struct Cell {
+        std::string name;
+        long ok = 0, total = 0;
+    };
+    std::map<std::pair<std::string, std::string>, std::vector<Cell>> rows_;
+};
+
 int usage() {
     std::cerr << "usage: realcc_check --manifest FILE (--module NAME | --report) --dwarfdump PATH --readelf PATH\n"
-                 "                    (--kestrix PATH [--plain] | --tools-only) [--forms] [--expect]\n";
+                 "                    (--kestrix PATH [--plain] [--debugger-checks] | --tools-only)\n"
+                 "                    [--forms] [--expect]\n";
     return 2;
 }
 
@@ -482,6 +487,7 @@ int run(int argc, char** argv) {
         else if (arg == "--plain") options.plain = true;
         else if (arg == "--forms") options.forms = true;
         else if (arg == "--expect") options.expect = true;
+        else if (arg == "--debugger-checks") options.debugger_checks = true;
         else ok = false;
         if (!ok) return usage();
     }
@@ -490,25 +496,28 @@ int run(int argc, char** argv) {
         return usage();
 
     const auto modules = read_manifest(options.manifest);
+    // The report shows, and fails on, every category.
+    const bool with_debugger_categories = options.debugger_checks || options.report;
     int failed = 0, checked = 0;
+    Summary summary;
     for (const auto& module : modules) {
         if (!options.report && module.name != options.module) continue;
         ++checked;
         if (options.forms) std::cout << module.name << ":\n";
         const Outcome outcome = check_module(module, options);
-        std::cout << report_line(module, outcome) << "\n";
-        if (!outcome.passed()) ++failed;
-        if (!options.report) {
-            if (!outcome.failure.empty()) std::cout << "  cannot check: " << outcome.failure << "\n";
-            for (const auto& d : outcome.disagreements) std::cout << "  " << d << "\n";
-            for (const auto& d : outcome.excused) std::cout << "  excused: " << d << "\n";
-        }
+        std::cout << report_line(module, outcome, with_debugger_categories) << "\n";
+        if (!outcome.passed(with_debugger_categories)) ++failed;
+        if (!options.report) print_disagreements(outcome);
+        summary.add(module, outcome);
     }
     if (checked == 0) {
         std::cerr << "no module " << options.module << " in " << options.manifest << "\n";
         return 2;
     }
-    if (options.report) std::cout << (checked - failed) << " of " << checked << " modules agree\n";
+    if (options.report) {
+        summary.print();
+        std::cout << (checked - failed) << " of " << checked << " modules agree\n";
+    }
     return failed == 0 ? 0 : 1;
 }
 
